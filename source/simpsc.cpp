@@ -1,0 +1,59 @@
+// Word scanners: one word of a line per call, in a fresh zero-filled buffer.
+#include "SIMPSCAN.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "charclass.h"
+
+namespace {
+
+constexpr int kMaxChars = SCAN_WORD_SIZE - 1;
+
+// The steps every scanner shares. word_char(byte) returns the byte when it belongs to a word,
+// else 0. The buffer is allocated before the line is looked at, so a failed allocation is
+// reported even at the end of a line. Characters past the 29th of a run are consumed unstored.
+template <typename WordChar>
+short scan_word(unsigned char **str, const unsigned char *line, int *index, WordChar word_char) {
+    auto *buf = static_cast<unsigned char *>(std::calloc(SCAN_WORD_SIZE, 1));
+    if (buf == nullptr) {
+        *str = nullptr;
+        return SCAN_NO_MEMORY;
+    }
+    int pos = *index;
+    if (pos < 0 || pos > SCAN_LINE_BOUND || line[pos] == 0) {
+        std::free(buf);
+        *str = nullptr;
+        return SCAN_END;
+    }
+    int n = 0;
+    for (unsigned char c; (c = line[pos]) != 0;) {
+        ++pos; // the byte is consumed whether it is a word character or the separator
+        const unsigned char accepted = word_char(c);
+        if (accepted == 0)
+            break;
+        if (n < kMaxChars)
+            buf[n++] = accepted;
+    }
+    *index = pos;
+    *str = buf;
+    return SCAN_DONE;
+}
+
+} // namespace
+
+extern "C" short sValid_Word_s(unsigned char **str, const unsigned char *main_str, int *index) {
+    return scan_word(str, main_str, index, lexomat::simple_word_char);
+}
+
+extern "C" unsigned char *sCopyToWord(unsigned char *OldStr) {
+    if (OldStr == nullptr || OldStr[0] == 0)
+        return nullptr;
+    auto *buf = static_cast<unsigned char *>(std::calloc(SCAN_WORD_SIZE, 1));
+    if (buf == nullptr)
+        return nullptr;
+    // The buffer is zero-filled, so its last byte stays the terminator.
+    std::strncpy(reinterpret_cast<char *>(buf), reinterpret_cast<const char *>(OldStr), kMaxChars);
+    std::free(OldStr);
+    return buf;
+}

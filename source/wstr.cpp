@@ -1,0 +1,148 @@
+// The word frequency table: one block of WSTR_CAPACITY entries in order of first appearance.
+#include "WSTR.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kMaxChars = WSTR_WORD_SIZE - 1;
+
+// A slot holds no word when its word is empty or its number carries the no-word marker.
+inline bool slot_is_empty(const WSTR &slot) {
+    return slot.sWord[0] == 0 || slot.nIndex == WSTR_STATUS_NO_WORD;
+}
+
+// The guards that every operation on one slot makes, in this order.
+inline int check_slot(const WSTR *words, int count, int i) {
+    if (count >= WSTR_CAPACITY)
+        return WSTR_FULL;
+    if (i < 0 || i >= count)
+        return WSTR_BAD_SLOT;
+    if (slot_is_empty(words[i]))
+        return WSTR_EMPTY_SLOT;
+    return WSTR_DONE;
+}
+
+// Copies the word's characters (at most 29) into a zero-filled word field; returns how many.
+inline int copy_word(unsigned char (&field)[WSTR_WORD_SIZE], const unsigned char *word) {
+    int n = 0;
+    while (n < kMaxChars && word[n] != 0) {
+        field[n] = word[n];
+        ++n;
+    }
+    std::memset(field + n, 0, WSTR_WORD_SIZE - n);
+    return n;
+}
+
+} // namespace
+
+extern "C" {
+
+int icreate_WSTR(WSTR **words) {
+    auto *block = static_cast<WSTR *>(std::calloc(WSTR_CAPACITY, sizeof(WSTR)));
+    if (block == nullptr)
+        return WSTR_NO_MEMORY;
+    // calloc has cleared the words and frequencies.
+    for (int n = 0; n < WSTR_CAPACITY; ++n) {
+        block[n].nIndex = static_cast<short>(n + 1);
+        block[n].nStatus = WSTR_STATUS_NO_WORD;
+    }
+    *words = block;
+    return WSTR_DONE;
+}
+
+int idelete_WSTR(WSTR **words) {
+    std::free(*words);
+    *words = nullptr;
+    return WSTR_DONE;
+}
+
+int iadd_word(WSTR *words, int *iMax, const unsigned char *sWord) {
+    const int n = *iMax;
+    if (n >= WSTR_CAPACITY)
+        return WSTR_FULL;
+    if (n < 0)
+        return WSTR_BAD_SLOT;
+    WSTR &slot = words[n];
+    slot.nIndex = static_cast<short>(n + 1);
+    if (sWord != nullptr) {
+        const int len = copy_word(slot.sWord, sWord);
+        slot.nFreq = 1;
+        slot.nStatus =
+            (len > 1 || (len == 1 && sWord[0] == 'I')) ? WSTR_STATUS_WORD : WSTR_STATUS_SHORT;
+    } else {
+        slot.nStatus = WSTR_STATUS_NO_WORD;
+    }
+    *iMax = n + 1;
+    return WSTR_DONE;
+}
+
+int iadd_freq(WSTR *words, const int *iMax, int i, short num) {
+    const int guard = check_slot(words, *iMax, i);
+    if (guard != WSTR_DONE)
+        return guard;
+    const int sum = words[i].nFreq + num;
+    if (sum < SHRT_MIN || sum > SHRT_MAX)
+        return WSTR_FREQ_LIMIT;
+    words[i].nFreq = static_cast<short>(sum);
+    return WSTR_DONE;
+}
+
+int icompare_words_s(const WSTR *words, const int *iMax, int i, const unsigned char *sWord) {
+    const int guard = check_slot(words, *iMax, i);
+    if (guard != WSTR_DONE)
+        return guard;
+    // A slot's word has at most 29 characters and a zero at byte 29, so comparing 29 bytes
+    // decides equality and order against the given word cut to 29 characters.
+    const int cmp = std::strncmp(reinterpret_cast<const char *>(words[i].sWord),
+                                 reinterpret_cast<const char *>(sWord), kMaxChars);
+    return cmp < 0 ? -1 : (cmp > 0 ? 1 : 0);
+}
+
+int icompare_words(const WSTR *words, const int *iMax, int i, const unsigned char *sWord,
+                   int /*ilanguage*/, int /*iCode_Tab*/) {
+    return icompare_words_s(words, iMax, i, sWord);
+}
+
+int ichecking_word_s(WSTR *words, int *iMax, const unsigned char *newstr) {
+    if (newstr == nullptr || newstr[0] == 0)
+        return WSTR_NO_WORD;
+    const int count = *iMax;
+    if (count >= WSTR_CAPACITY)
+        return WSTR_FULL; // every comparison and the append would refuse
+    // The word is brought once into the form of a word field (zero-filled behind its first 29
+    // characters); every used slot is in that form too, so equality is a fixed-size compare.
+    WSTR key;
+    copy_word(key.sWord, newstr);
+    for (int i = 0; i < count; ++i) {
+        const WSTR &slot = words[i];
+        if (std::memcmp(slot.sWord, key.sWord, WSTR_WORD_SIZE) == 0 &&
+            slot.nIndex != WSTR_STATUS_NO_WORD)
+            return iadd_freq(words, iMax, i, 1);
+    }
+    return iadd_word(words, iMax, key.sWord);
+}
+
+int ichecking_word(WSTR *words, int *iMax, const unsigned char *newstr, int /*ilanguage*/,
+                   int /*iCode_Tab*/) {
+    return ichecking_word_s(words, iMax, newstr);
+}
+
+void PrintTextOn_WSTR(const WSTR *words, FILE *fstream) {
+    std::fputs("\"NUMBER\";\"WORD\";\"FREQ\";\"STATUS\"\n", fstream);
+    for (int n = 0; n < WSTR_CAPACITY; ++n) {
+        const WSTR &slot = words[n];
+        if (slot.sWord[0] != 0)
+            std::fprintf(fstream, "%d;\"%s\";%d;%d\n", slot.nIndex,
+                         reinterpret_cast<const char *>(slot.sWord), slot.nFreq, slot.nStatus);
+    }
+}
+
+int ienable_create_WSTR(void) {
+    return WSTR_DONE;
+}
+
+} // extern "C"
