@@ -27,6 +27,11 @@ extern "C" {
  * byte from 0x41 up (see is_valid_symbol in ruseng.h). */
 short sValid_Word_s(unsigned char **str, const unsigned char *main_str, int *index);
 
+/* As sValid_Word_s, with the letters of the language ilanguage in the code table iCode_Tab as
+ * the word characters (see is_valid_alphabet in ruseng.h); every other byte separates. */
+short sValid_Word(unsigned char **str, const unsigned char *main_str, int *index, int ilanguage,
+                  int iCode_Tab);
+
 /* Moves the zero-terminated string OldStr (a block from malloc) into a fresh word buffer holding
  * its first 29 characters, releases OldStr and returns the buffer. Returns null, leaving OldStr
  * to the caller, when OldStr is null or empty or no buffer can be had. */

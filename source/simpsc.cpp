@@ -46,6 +46,14 @@ extern "C" short sValid_Word_s(unsigned char **str, const unsigned char *main_st
     return scan_word(str, main_str, index, lexomat::simple_word_char);
 }
 
+extern "C" short sValid_Word(unsigned char **str, const unsigned char *main_str, int *index,
+                             int ilanguage, int iCode_Tab) {
+    const lexomat::ByteClasses *classes = lexomat::classes_of(iCode_Tab);
+    return scan_word(str, main_str, index, [ilanguage, classes](unsigned char c) {
+        return lexomat::language_letter(c, ilanguage, classes);
+    });
+}
+
 extern "C" unsigned char *sCopyToWord(unsigned char *OldStr) {
     if (OldStr == nullptr || OldStr[0] == 0)
         return nullptr;
