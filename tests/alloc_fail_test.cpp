@@ -1,0 +1,235 @@
+// Tests of the library's allocations: which blocks it asks for, which it releases, and what it
+// does when the allocator has nothing to give. This executable is linked with
+// -Wl,--wrap=calloc -Wl,--wrap=free, so every calloc and free of the library (and of this file)
+// passes through the wrappers below before reaching the real allocator.
+#include "SIMPSCAN.h"
+#include "WSTR.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+extern "C" void *__real_calloc(size_t nmemb, size_t size);
+extern "C" void __real_free(void *ptr);
+
+namespace {
+
+// What the wrappers do and saw. Fixed arrays: the wrappers must not allocate themselves.
+struct AllocatorLog {
+    bool fail_calloc = false; // every calloc returns null while set
+    bool recording = false;
+    int callocs = 0;
+    size_t nmemb[64] = {};
+    size_t size[64] = {};
+    void *given[64] = {};
+    int frees = 0;
+    void *freed[64] = {};
+};
+AllocatorLog g_log;
+
+} // namespace
+
+extern "C" void *__wrap_calloc(size_t nmemb, size_t size) {
+    void *p = g_log.fail_calloc ? nullptr : __real_calloc(nmemb, size);
+    if (g_log.recording && g_log.callocs < 64) {
+        g_log.nmemb[g_log.callocs] = nmemb;
+        g_log.size[g_log.callocs] = size;
+        g_log.given[g_log.callocs] = p;
+        ++g_log.callocs;
+    }
+    return p;
+}
+
+extern "C" void __wrap_free(void *ptr) {
+    if (g_log.recording && g_log.frees < 64)
+        g_log.freed[g_log.frees++] = ptr;
+    __real_free(ptr);
+}
+
+namespace {
+
+// Records the allocator calls made between start() and stop(); optionally makes calloc fail.
+void start(bool fail) {
+    g_log = AllocatorLog{};
+    g_log.fail_calloc = fail;
+    g_log.recording = true;
+}
+void stop() {
+    g_log.fail_calloc = false;
+    g_log.recording = false;
+}
+
+unsigned char *not_set() {
+    static unsigned char marker;
+    return &marker;
+}
+
+// Both scanners, the simple one and the letter-only one, behind one signature.
+using Scanner = short (*)(unsigned char **, const unsigned char *, int *);
+static short letters_1251(unsigned char **str, const unsigned char *line, int *index) {
+    return sValid_Word(str, line, index, 0, 1251);
+}
+
+class ScannerAllocFailure : public ::testing::TestWithParam<Scanner> {};
+
+TEST_P(ScannerAllocFailure, ReportsMinusFiveBeforeAnyEndOfLineTest) {
+    const Scanner scan = GetParam();
+    const unsigned char line[] = "ab\n";
+    // Start of a word, inside a word, on the zero byte, past the bound, negative.
+    for (int pos : {0, 1, 3, 751, -1}) {
+        SCOPED_TRACE(pos);
+        int index = pos;
+        unsigned char *str = not_set();
+        start(true);
+        const short status = scan(&str, line, &index);
+        stop();
+        EXPECT_EQ(status, SCAN_NO_MEMORY);
+        EXPECT_EQ(str, nullptr);
+        EXPECT_EQ(index, pos);
+        EXPECT_EQ(g_log.frees, 0);
+    }
+    // With memory back, the scan goes on from the untouched position.
+    int index = 0;
+    unsigned char *str = nullptr;
+    ASSERT_EQ(scan(&str, line, &index), 0);
+    EXPECT_STREQ(reinterpret_cast<char *>(str), "ab");
+    EXPECT_EQ(index, 3);
+    std::free(str);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothScanners, ScannerAllocFailure,
+                         ::testing::Values(&sValid_Word_s, &letters_1251));
+
+TEST(AllocFailure, CreateTableReportsMinusFourAndKeepsTheHandle) {
+    WSTR kept[1] = {};
+    WSTR *words = kept;
+    start(true);
+    const int status = icreate_WSTR(&words);
+    stop();
+    EXPECT_EQ(status, WSTR_NO_MEMORY);
+    EXPECT_EQ(words, kept);
+    EXPECT_EQ(g_log.callocs, 1);
+
+    words = nullptr;
+    start(true);
+    EXPECT_EQ(icreate_WSTR(&words), WSTR_NO_MEMORY);
+    stop();
+    EXPECT_EQ(words, nullptr);
+}
+
+TEST(AllocFailure, CopyToWordGivesNullAndLeavesTheInputToTheCaller) {
+    auto *in = static_cast<unsigned char *>(std::malloc(4));
+    ASSERT_NE(in, nullptr);
+    std::memcpy(in, "abc", 4);
+    start(true);
+    unsigned char *out = sCopyToWord(in);
+    stop();
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(g_log.frees, 0);
+    EXPECT_STREQ(reinterpret_cast<char *>(in), "abc");
+    std::free(in);
+}
+
+TEST(Allocation, TableIsOneBlockOfFiveHundredEntriesReleasedByDelete) {
+    WSTR *words = nullptr;
+    int count = 0;
+    start(false);
+    ASSERT_EQ(icreate_WSTR(&words), 0);
+    const unsigned char *w[] = {reinterpret_cast<const unsigned char *>("the"),
+                                reinterpret_cast<const unsigned char *>("cat")};
+    for (int k = 0; k < 600; ++k) // lookups, appends and a full table allocate nothing
+        ichecking_word_s(words, &count, k < 100 ? w[k % 2] : nullptr);
+    for (int k = 0; k < 600; ++k) {
+        const std::string s = "w" + std::to_string(k);
+        ichecking_word_s(words, &count, reinterpret_cast<const unsigned char *>(s.c_str()));
+    }
+    EXPECT_EQ(count, 500);
+    FILE *sink = std::tmpfile();
+    ASSERT_NE(sink, nullptr);
+    const int callocs_before_listing = g_log.callocs;
+    PrintTextOn_WSTR(words, sink);
+    std::fclose(sink);
+    EXPECT_EQ(g_log.callocs, callocs_before_listing);
+    WSTR *const block = words;
+    EXPECT_EQ(idelete_WSTR(&words), 0);
+    EXPECT_EQ(idelete_WSTR(&words), 0);
+    stop();
+
+    // Only the table's block was asked for from calloc; only it was released by the table.
+    ASSERT_GE(g_log.callocs, 1);
+    EXPECT_EQ(g_log.nmemb[0], 500u);
+    EXPECT_EQ(g_log.size[0], sizeof(WSTR));
+    EXPECT_EQ(g_log.given[0], block);
+    EXPECT_EQ(g_log.callocs, 1);
+    int block_frees = 0;
+    for (int k = 0; k < g_log.frees; ++k)
+        block_frees += g_log.freed[k] == block;
+    EXPECT_EQ(block_frees, 1);
+}
+
+TEST(Allocation, ScannerMakesOneThirtyByteBufferPerCallAndReleasesItAtTheEnd) {
+    const unsigned char line[] = "a, b";
+    int index = 0;
+    unsigned char *words[4] = {};
+    short status[5] = {};
+    start(false);
+    for (int k = 0; k < 4; ++k)
+        status[k] = sValid_Word_s(&words[k], line, &index);
+    unsigned char *end = not_set();
+    status[4] = sValid_Word_s(&end, line, &index);
+    stop();
+
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(status[k], 0) << k;
+    EXPECT_EQ(status[3], SCAN_END);
+    EXPECT_EQ(status[4], SCAN_END);
+    EXPECT_EQ(end, nullptr);
+    ASSERT_EQ(g_log.callocs, 5);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(g_log.nmemb[k], 30u) << k;
+        EXPECT_EQ(g_log.size[k], 1u) << k;
+    }
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(g_log.given[k], words[k]) << k;
+    // The two end-of-line calls released their own buffers and nothing else.
+    ASSERT_EQ(g_log.frees, 2);
+    EXPECT_EQ(g_log.freed[0], g_log.given[3]);
+    EXPECT_EQ(g_log.freed[1], g_log.given[4]);
+    for (int k = 0; k < 3; ++k)
+        std::free(words[k]);
+}
+
+TEST(Allocation, CopyToWordReleasesItsInputOnlyOnSuccess) {
+    auto *in = static_cast<unsigned char *>(std::malloc(4));
+    ASSERT_NE(in, nullptr);
+    std::memcpy(in, "abc", 4);
+    start(false);
+    unsigned char *out = sCopyToWord(in);
+    stop();
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(g_log.callocs, 1);
+    EXPECT_EQ(g_log.nmemb[0], 30u);
+    EXPECT_EQ(g_log.size[0], 1u);
+    EXPECT_EQ(g_log.given[0], out);
+    ASSERT_EQ(g_log.frees, 1);
+    EXPECT_EQ(g_log.freed[0], static_cast<void *>(in));
+    const unsigned char expected[30] = {'a', 'b', 'c'};
+    EXPECT_EQ(std::memcmp(out, expected, 30), 0);
+    std::free(out);
+
+    // An empty input is refused before anything is allocated or released.
+    auto *empty = static_cast<unsigned char *>(std::malloc(1));
+    ASSERT_NE(empty, nullptr);
+    empty[0] = 0;
+    start(false);
+    EXPECT_EQ(sCopyToWord(empty), nullptr);
+    stop();
+    EXPECT_EQ(g_log.callocs, 0);
+    EXPECT_EQ(g_log.frees, 0);
+    std::free(empty);
+}
+
+} // namespace
