@@ -3,17 +3,13 @@
 //
 // Cyrillic text is written as byte escapes: code page 1251 unless a case says otherwise.
 #include "SIMPSCAN.h"
+#include "scan_support.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -23,7 +19,12 @@ namespace {
 
 using namespace std::string_literals;
 
-using Scanner = std::function<short(unsigned char **, const unsigned char *, int *)>;
+using scan_support::GuardedBytes;
+using scan_support::not_set;
+using scan_support::scan_line;
+using scan_support::Scanner;
+using scan_support::ScanResult;
+using scan_support::word_in;
 
 Scanner letters(int language, int code_table) {
     return [language, code_table](unsigned char **str, const unsigned char *line, int *index) {
@@ -33,86 +34,6 @@ Scanner letters(int language, int code_table) {
 
 Scanner simple() {
     return sValid_Word_s;
-}
-
-std::string printable(const std::string &bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        }
-    }
-    return out;
-}
-
-// A pointer value that no call may leave in *str on the end of a line.
-unsigned char *not_set() {
-    static unsigned char marker;
-    return &marker;
-}
-
-// Checks that a delivered buffer holds at most 29 characters followed by zero bytes through its
-// 30th byte, and returns the word.
-std::string word_in(const unsigned char *buf) {
-    const char *c = reinterpret_cast<const char *>(buf);
-    const size_t len = strnlen(c, SCAN_WORD_SIZE);
-    EXPECT_LT(len, static_cast<size_t>(SCAN_WORD_SIZE)) << "the word has no terminating zero";
-    for (size_t k = len; k < SCAN_WORD_SIZE; ++k)
-        EXPECT_EQ(buf[k], 0) << "byte " << k << " of the word buffer";
-    return std::string(c, len);
-}
-
-struct Scan {
-    std::vector<std::string> words; // empty words included
-    std::vector<int> positions;     // the position after each word
-};
-
-// Scans a line (the bytes given and a zero byte, in a block of exactly that size) from position
-// 0 to the end of the line, and checks the end of the line and that it repeats.
-Scan scan_line(const std::string &bytes, const Scanner &scan) {
-    SCOPED_TRACE("line \"" + printable(bytes) + "\"");
-    const std::unique_ptr<unsigned char[]> line(new unsigned char[bytes.size() + 1]);
-    std::memcpy(line.get(), bytes.data(), bytes.size());
-    line[bytes.size()] = 0;
-    const int end = static_cast<int>(std::strlen(reinterpret_cast<const char *>(line.get())));
-
-    Scan r;
-    int index = 0;
-    for (int calls = 0;; ++calls) {
-        if (calls > end) {
-            ADD_FAILURE() << "no end of line after " << calls << " calls";
-            return r;
-        }
-        unsigned char *str = not_set();
-        const int before = index;
-        const short status = scan(&str, line.get(), &index);
-        if (status == SCAN_END) {
-            EXPECT_EQ(str, nullptr);
-            EXPECT_EQ(index, before);
-            break;
-        }
-        EXPECT_EQ(status, SCAN_DONE);
-        if (status != SCAN_DONE || str == nullptr || str == not_set()) {
-            ADD_FAILURE() << "no word buffer delivered, status " << status;
-            return r;
-        }
-        EXPECT_GT(index, before);
-        r.words.push_back(word_in(str));
-        r.positions.push_back(index);
-        std::free(str);
-    }
-    EXPECT_EQ(index, end) << "the scan ends on the first zero byte";
-    for (int again = 0; again < 2; ++again) {
-        unsigned char *str = not_set();
-        EXPECT_EQ(scan(&str, line.get(), &index), SCAN_END);
-        EXPECT_EQ(str, nullptr);
-        EXPECT_EQ(index, end);
-    }
-    return r;
 }
 
 const std::string k29(29, 'a');
@@ -194,7 +115,7 @@ class LetterScan : public ::testing::TestWithParam<LetterCase> {};
 
 TEST_P(LetterScan, YieldsTheWordsAndEmptyWordsInOrder) {
     const LetterCase &c = GetParam();
-    const Scan r = scan_line(c.line, letters(c.language, c.code_table));
+    const ScanResult r = scan_line(c.line, letters(c.language, c.code_table));
     EXPECT_EQ(r.words, c.words);
     if (!c.positions.empty()) {
         EXPECT_EQ(r.positions, c.positions);
@@ -353,38 +274,12 @@ TEST(LetterScanner, LanguageAndCodeTableMayChangeFromCallToCall) {
     EXPECT_EQ(sValid_Word(&str, line, &index, 0, 866), SCAN_END);
 }
 
-// One byte against an inaccessible page on each side, so that reading any byte but it stops the
-// test at once, with or without a memory checker.
-class GuardedByte {
-  public:
-    explicit GuardedByte(unsigned char value, bool at_page_end) {
-        page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        void *map = mmap(nullptr, 3 * page_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (map == MAP_FAILED)
-            std::abort();
-        map_ = static_cast<unsigned char *>(map);
-        if (mprotect(map_ + page_, page_, PROT_READ | PROT_WRITE) != 0)
-            std::abort();
-        byte_ = at_page_end ? map_ + 2 * page_ - 1 : map_ + page_;
-        *byte_ = value;
-    }
-    ~GuardedByte() { munmap(map_, 3 * page_); }
-    GuardedByte(const GuardedByte &) = delete;
-    GuardedByte &operator=(const GuardedByte &) = delete;
-
-    const unsigned char *data() const { return byte_; }
-
-  private:
-    size_t page_ = 0;
-    unsigned char *map_ = nullptr;
-    unsigned char *byte_ = nullptr;
-};
-
 TEST(LetterScanner, PositionAboveBoundOrNegativeEndsTheLineWithoutReading) {
     for (int position : {751, 752, 1000, 4000, INT_MAX, -1, -4, -750, -4000, INT_MIN}) {
         SCOPED_TRACE("position " + std::to_string(position));
         // A letter in a one-byte line; the guard page lies on the side the position points to.
-        const GuardedByte line('a', position > 0);
+        const GuardedBytes line("a", position > 0 ? GuardedBytes::kGuardAfter
+                                                  : GuardedBytes::kGuardBefore);
         int index = position;
         for (int call = 0; call < 2; ++call) {
             unsigned char *str = not_set();
@@ -405,16 +300,10 @@ TEST(LetterScanner, BoundIsTestedAtTheStartOfACallOnly) {
 
     for (int start : {745, 750}) {
         SCOPED_TRACE("start " + std::to_string(start));
-        int index = start;
-        unsigned char *str = nullptr;
-        ASSERT_EQ(sValid_Word(&str, line.get(), &index, 1, 1251), SCAN_DONE);
-        EXPECT_EQ(word_in(str), std::string(static_cast<size_t>(756 - start), 'a'));
-        EXPECT_EQ(index, 757);
-        std::free(str);
-        str = not_set();
-        EXPECT_EQ(sValid_Word(&str, line.get(), &index, 1, 1251), SCAN_END);
-        EXPECT_EQ(str, nullptr);
-        EXPECT_EQ(index, 757) << "letters at 757 and after are not read";
+        // Letters at 757 and after are not read.
+        ASSERT_NO_FATAL_FAILURE(scan_support::expect_word_then_end(
+            letters(1, 1251), line.get(), start, std::string(static_cast<size_t>(756 - start), 'a'),
+            757));
     }
     int index = 751;
     unsigned char *str = not_set();

@@ -1,11 +1,9 @@
 // Unit tests of the simple word scanner (SIMPSCAN.h) and its character test (ruseng.h).
 #include "SIMPSCAN.h"
 #include "ruseng.h"
+#include "scan_support.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -18,92 +16,11 @@ namespace {
 
 using namespace std::string_literals;
 
-// Bytes placed against an inaccessible page, so that reading one byte too far (past the end, or
-// before the start) stops the test at once, with or without a memory checker.
-class GuardedBytes {
-  public:
-    enum Side { kGuardAfter, kGuardBefore };
-
-    GuardedBytes(const std::string &bytes, Side side) {
-        page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        map_ = static_cast<unsigned char *>(
-            mmap(nullptr, 3 * page_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-        if (map_ == MAP_FAILED || bytes.size() > page_ ||
-            mprotect(map_ + page_, page_, PROT_READ | PROT_WRITE) != 0)
-            std::abort();
-        data_ = side == kGuardAfter ? map_ + 2 * page_ - bytes.size() : map_ + page_;
-        std::memcpy(data_, bytes.data(), bytes.size());
-    }
-    ~GuardedBytes() { munmap(map_, 3 * page_); }
-    GuardedBytes(const GuardedBytes &) = delete;
-    GuardedBytes &operator=(const GuardedBytes &) = delete;
-
-    const unsigned char *data() const { return data_; }
-
-  private:
-    size_t page_ = 0;
-    unsigned char *map_ = nullptr;
-    unsigned char *data_ = nullptr;
-};
-
-// A pointer value that no call may leave in *str on the end of a line.
-unsigned char *not_set() {
-    static unsigned char marker;
-    return &marker;
-}
-
-// Checks that a delivered buffer holds a word of at most 29 characters and zero bytes from its
-// end through byte 29, and returns the word.
-std::string word_in(const unsigned char *buf) {
-    const char *c = reinterpret_cast<const char *>(buf);
-    const size_t len = strnlen(c, SCAN_WORD_SIZE);
-    EXPECT_LT(len, static_cast<size_t>(SCAN_WORD_SIZE));
-    for (size_t k = len; k < SCAN_WORD_SIZE; ++k)
-        EXPECT_EQ(buf[k], 0) << "byte " << k;
-    return std::string(c, len);
-}
-
-struct ScanResult {
-    std::vector<std::string> words; // empty words included
-    std::vector<int> positions;     // the position after each word
-};
-
-// Scans a line (the bytes given, then a zero byte, against a guard page) from position 0 to
-// the end of the line, checks the end of line and its repetition, and returns the words.
-ScanResult scan_line(const std::string &line) {
-    GuardedBytes g(line + '\0', GuardedBytes::kGuardAfter);
-    const unsigned char *text = g.data();
-    const int end = static_cast<int>(std::strlen(reinterpret_cast<const char *>(text)));
-    ScanResult r;
-    int index = 0;
-    for (int calls = 0; calls <= end + 1; ++calls) {
-        unsigned char *str = not_set();
-        const int before = index;
-        const short status = sValid_Word_s(&str, text, &index);
-        if (status == SCAN_END) {
-            EXPECT_EQ(str, nullptr);
-            EXPECT_EQ(index, before);
-            break;
-        }
-        EXPECT_EQ(status, 0);
-        if (status != 0 || str == nullptr || str == not_set()) {
-            ADD_FAILURE() << "no word buffer delivered";
-            break;
-        }
-        EXPECT_GT(index, before);
-        r.words.push_back(word_in(str));
-        r.positions.push_back(index);
-        std::free(str);
-    }
-    EXPECT_EQ(index, end) << "the end of the line is its first zero byte";
-    for (int again = 0; again < 2; ++again) {
-        unsigned char *str = not_set();
-        EXPECT_EQ(sValid_Word_s(&str, text, &index), SCAN_END);
-        EXPECT_EQ(str, nullptr);
-        EXPECT_EQ(index, end);
-    }
-    return r;
-}
+using scan_support::GuardedBytes;
+using scan_support::not_set;
+using scan_support::scan_line;
+using scan_support::ScanResult;
+using scan_support::word_in;
 
 struct ScanCase {
     const char *name;
@@ -163,7 +80,7 @@ class ScanLine : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(ScanLine, YieldsTheWordsAndEmptyWordsInOrder) {
     const ScanCase &c = GetParam();
-    const ScanResult r = scan_line(c.line);
+    const ScanResult r = scan_line(c.line, sValid_Word_s);
     EXPECT_EQ(r.words, c.words);
     if (!c.positions.empty()) {
         EXPECT_EQ(r.positions, c.positions);
@@ -228,7 +145,7 @@ TEST(ScanBytes, EveryByteValueJoinsOrSplitsAsItsClassSays) {
     for (int b = 1; b < 256; ++b) {
         SCOPED_TRACE("byte " + std::to_string(b));
         const std::string line = "x"s + static_cast<char>(b) + "y";
-        const ScanResult r = scan_line(line);
+        const ScanResult r = scan_line(line, sValid_Word_s);
         if (is_word_char(b))
             EXPECT_EQ(r.words, std::vector<std::string>{line});
         else
@@ -259,28 +176,13 @@ TEST(ScanBounds, PositionAboveSevenHundredFiftyOrNegativeEndsTheLineWithoutReadi
 TEST(ScanBounds, PositionSevenHundredFiftyIsReadAndAWordRunsOnPastIt) {
     // 750 spaces and "z" at position 750.
     GuardedBytes at(std::string(750, ' ') + "z\0"s, GuardedBytes::kGuardAfter);
-    int index = 750;
-    unsigned char *str = nullptr;
-    ASSERT_EQ(sValid_Word_s(&str, at.data(), &index), 0);
-    EXPECT_EQ(word_in(str), "z");
-    EXPECT_EQ(index, 751);
-    std::free(str);
-    str = not_set();
-    EXPECT_EQ(sValid_Word_s(&str, at.data(), &index), SCAN_END);
-    EXPECT_EQ(str, nullptr);
-    EXPECT_EQ(index, 751);
+    ASSERT_NO_FATAL_FAILURE(
+        scan_support::expect_word_then_end(sValid_Word_s, at.data(), 750, "z", 751));
 
     // A word that begins before the bound is read to its end; the call after it ends the line.
     GuardedBytes across(std::string(745, ' ') + "abcdefghij xyz\0"s, GuardedBytes::kGuardAfter);
-    index = 745;
-    ASSERT_EQ(sValid_Word_s(&str, across.data(), &index), 0);
-    EXPECT_EQ(word_in(str), "abcdefghij");
-    EXPECT_EQ(index, 756);
-    std::free(str);
-    str = not_set();
-    EXPECT_EQ(sValid_Word_s(&str, across.data(), &index), SCAN_END);
-    EXPECT_EQ(str, nullptr);
-    EXPECT_EQ(index, 756);
+    ASSERT_NO_FATAL_FAILURE(
+        scan_support::expect_word_then_end(sValid_Word_s, across.data(), 745, "abcdefghij", 756));
 }
 
 TEST(ScanBounds, ScanOfAFullLineBufferStopsAtItsZeroByte) {
@@ -289,7 +191,7 @@ TEST(ScanBounds, ScanOfAFullLineBufferStopsAtItsZeroByte) {
     while (line.size() < 749)
         line += "word ";
     line.resize(749);
-    const ScanResult r = scan_line(line);
+    const ScanResult r = scan_line(line, sValid_Word_s);
     ASSERT_FALSE(r.positions.empty());
     EXPECT_EQ(r.positions.back(), 749);
     EXPECT_EQ(r.words.size(), 150u);
