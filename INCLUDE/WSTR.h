@@ -53,7 +53,8 @@ int idelete_WSTR(WSTR **words);
 
 /* Counts newstr when a used slot holds it, else appends it. Only the word's first 29
  * characters are looked at. 0 counted or appended; WSTR_FULL; WSTR_NO_WORD;
- * WSTR_FREQ_LIMIT when the word has already been counted 32767 times. */
+ * WSTR_FREQ_LIMIT when the word has already been counted 32767 times;
+ * WSTR_BAD_SLOT for a negative count. */
 int ichecking_word_s(WSTR *words, int *iMax, const unsigned char *newstr);
 
 /* Compares the word of slot i with sWord (its first 29 characters). 0 equal, -1 or 1 unequal;

@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kLineSize = 750; // at most 749 bytes of a line and its zero byte
 
+// The scanner's word buffers go to the table as they are.
+static_assert(SCAN_WORD_SIZE == WSTR_WORD_SIZE, "scanner and table agree on the word size");
+
 const char kUsage[] = "\nUsage: lexomat[.exe] filename.ext\n";
 const char kOpenFailed[] = "\nError 002: Bad Data or File not Found.";
 const char kNoTable[] = "\nError 003: permanent Error\nPlease contact with author\n";
@@ -107,10 +110,8 @@ int main(int argc, char **argv) {
     }
 
     const bool written = write_listing(wordchain);
-    idelete_WSTR(&wordchain);
-    if (!written) {
+    if (!written)
         message(kWriteFailed);
-        return kIoOrMemory;
-    }
-    return kSuccess;
+    idelete_WSTR(&wordchain);
+    return written ? kSuccess : kIoOrMemory;
 }

@@ -1,5 +1,7 @@
 #include "streams.h"
 
+#include <cerrno>
+
 namespace lexomat {
 namespace {
 
@@ -16,6 +18,7 @@ std::FILE *open_stream(const char *path, const char *mode) {
             return slot;
         }
     }
+    errno = EMFILE;
     return nullptr;
 }
 

@@ -7,7 +7,7 @@
 
 namespace lexomat {
 
-// fopen that remembers the stream; null when the file cannot be opened.
+// fopen that remembers the stream; null when the file cannot be opened or too many are open.
 std::FILE *open_stream(const char *path, const char *mode);
 
 // fclose of a stream from open_stream; it is forgotten.

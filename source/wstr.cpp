@@ -115,15 +115,14 @@ int ichecking_word_s(WSTR *words, int *iMax, const unsigned char *newstr) {
         return WSTR_FULL; // every comparison and the append would refuse
     // The word is brought once into the form of a word field (zero-filled behind its first 29
     // characters); every used slot is in that form too, so equality is a fixed-size compare.
-    WSTR key;
-    copy_word(key.sWord, newstr);
+    unsigned char key[WSTR_WORD_SIZE];
+    copy_word(key, newstr);
     for (int i = 0; i < count; ++i) {
         const WSTR &slot = words[i];
-        if (std::memcmp(slot.sWord, key.sWord, WSTR_WORD_SIZE) == 0 &&
-            slot.nIndex != WSTR_STATUS_NO_WORD)
+        if (std::memcmp(slot.sWord, key, WSTR_WORD_SIZE) == 0 && slot.nIndex != WSTR_STATUS_NO_WORD)
             return iadd_freq(words, iMax, i, 1);
     }
-    return iadd_word(words, iMax, key.sWord);
+    return iadd_word(words, iMax, key);
 }
 
 int ichecking_word(WSTR *words, int *iMax, const unsigned char *newstr, int /*ilanguage*/,
