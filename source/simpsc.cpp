@@ -11,8 +11,8 @@ namespace {
 constexpr int kMaxChars = SCAN_WORD_SIZE - 1;
 
 // The steps every scanner shares. word_char(byte) returns the byte when it belongs to a word,
-// else 0. The buffer is allocated before the line is looked at, so a failed allocation is
-// reported even at the end of a line. Characters past the 29th of a run are consumed unstored.
+// else 0 (always 0 for the zero byte). The buffer is allocated before the line is looked at, so
+// a failed allocation is reported even at the end of a line.
 template <typename WordChar>
 short scan_word(unsigned char **str, const unsigned char *line, int *index, WordChar word_char) {
     auto *buf = static_cast<unsigned char *>(std::calloc(SCAN_WORD_SIZE, 1));
@@ -20,22 +20,24 @@ short scan_word(unsigned char **str, const unsigned char *line, int *index, Word
         *str = nullptr;
         return SCAN_NO_MEMORY;
     }
-    int pos = *index;
+    const int pos = *index;
     if (pos < 0 || pos > SCAN_LINE_BOUND || line[pos] == 0) {
         std::free(buf);
         *str = nullptr;
         return SCAN_END;
     }
+    // Store the word's characters, up to 29; a longer run is consumed without storing the rest.
+    // The zero byte is no word character, so both loops stop at the end of the line.
+    const unsigned char *p = line + pos;
     int n = 0;
-    for (unsigned char c; (c = line[pos]) != 0;) {
-        ++pos; // the byte is consumed whether it is a word character or the separator
-        const unsigned char accepted = word_char(c);
-        if (accepted == 0)
-            break;
-        if (n < kMaxChars)
-            buf[n++] = accepted;
-    }
-    *index = pos;
+    for (unsigned char accepted; n < kMaxChars && (accepted = word_char(*p)) != 0; ++p)
+        buf[n++] = accepted;
+    if (n == kMaxChars)
+        while (word_char(*p) != 0)
+            ++p;
+    if (*p != 0)
+        ++p; // the separator that ends the word is consumed; the zero byte is not
+    *index = static_cast<int>(p - line);
     *str = buf;
     return SCAN_DONE;
 }

@@ -2,6 +2,7 @@
 #include "WSTR.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,49 @@ inline int copy_word(unsigned char (&field)[WSTR_WORD_SIZE], const unsigned char
     }
     std::memset(field + n, 0, WSTR_WORD_SIZE - n);
     return n;
+}
+
+// An unaligned 8-byte load.
+inline std::uint64_t load8(const unsigned char *p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Whether two word fields hold the same 30 bytes, given that their first 8 are equal
+// (bytes 8-15, 16-23 and 22-29).
+inline bool same_tail(const unsigned char *a, const unsigned char *b) {
+    return ((load8(a + 8) ^ load8(b + 8)) | (load8(a + 16) ^ load8(b + 16)) |
+            (load8(a + 22) ^ load8(b + 22))) == 0;
+}
+
+// Whether the slot holds the word in the word field key whose first 8 bytes are head.
+inline bool holds(const WSTR &slot, std::uint64_t head, const unsigned char *key) {
+    return load8(slot.sWord) == head && same_tail(slot.sWord, key) &&
+           slot.nIndex != WSTR_STATUS_NO_WORD;
+}
+
+// The first used slot below count whose word field equals key (a word field), or count.
+// Most slots differ from the word in their first 8 bytes, so each costs one compare; the
+// loop is unrolled by four to keep the loads in flight.
+inline int find_word(const WSTR *words, int count, const unsigned char *key) {
+    static_assert(WSTR_WORD_SIZE == 30, "the compare covers bytes 0-29");
+    const std::uint64_t head = load8(key);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        if (holds(words[i], head, key))
+            return i;
+        if (holds(words[i + 1], head, key))
+            return i + 1;
+        if (holds(words[i + 2], head, key))
+            return i + 2;
+        if (holds(words[i + 3], head, key))
+            return i + 3;
+    }
+    for (; i < count; ++i)
+        if (holds(words[i], head, key))
+            return i;
+    return count;
 }
 
 } // namespace
@@ -117,12 +161,8 @@ int ichecking_word_s(WSTR *words, int *iMax, const unsigned char *newstr) {
     // characters); every used slot is in that form too, so equality is a fixed-size compare.
     unsigned char key[WSTR_WORD_SIZE];
     copy_word(key, newstr);
-    for (int i = 0; i < count; ++i) {
-        const WSTR &slot = words[i];
-        if (std::memcmp(slot.sWord, key, WSTR_WORD_SIZE) == 0 && slot.nIndex != WSTR_STATUS_NO_WORD)
-            return iadd_freq(words, iMax, i, 1);
-    }
-    return iadd_word(words, iMax, key);
+    const int found = find_word(words, count, key);
+    return found < count ? iadd_freq(words, iMax, found, 1) : iadd_word(words, iMax, key);
 }
 
 int ichecking_word(WSTR *words, int *iMax, const unsigned char *newstr, int /*ilanguage*/,
