@@ -4,7 +4,8 @@
  *   FAILALLOC_NTH=k       the k-th calloc call of the process returns null with errno ENOMEM
  *                         (counted from 1; 0, unset or not a number: no call fails)
  *   FAILALLOC_REPORT=path at exit, the number of calloc calls made is written to path, as a
- *                         decimal number and a line break
+ *                         decimal number and a line break, and on a second line the number of
+ *                         file descriptors above 2 still open (a stream left open shows there)
  *
  * A test first runs a program with FAILALLOC_REPORT to learn how many calls it makes, then
  * runs it again with FAILALLOC_NTH set to the call it wants to fail.
@@ -110,8 +111,11 @@ __attribute__((destructor)) static void report_calls(void) {
     const char *path = getenv("FAILALLOC_REPORT");
     if (path == NULL || *path == '\0')
         return;
-    char text[32];
-    int length = snprintf(text, sizeof text, "%lu\n", calls);
+    int open_descriptors = 0;
+    for (int fd = 3; fd < 1024; ++fd)
+        open_descriptors += fcntl(fd, F_GETFD) != -1;
+    char text[64];
+    int length = snprintf(text, sizeof text, "%lu\n%d\n", calls, open_descriptors);
     int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         return;
