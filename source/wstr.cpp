@@ -28,13 +28,12 @@ inline int check_slot(const WSTR *words, int count, int i) {
 }
 
 // Copies the word's characters (at most 29) into a zero-filled word field; returns how many.
+// Clearing the whole field first costs two stores; a clear of the variable rest would not.
 inline int copy_word(unsigned char (&field)[WSTR_WORD_SIZE], const unsigned char *word) {
+    std::memset(field, 0, WSTR_WORD_SIZE);
     int n = 0;
-    while (n < kMaxChars && word[n] != 0) {
+    for (; n < kMaxChars && word[n] != 0; ++n)
         field[n] = word[n];
-        ++n;
-    }
-    std::memset(field + n, 0, WSTR_WORD_SIZE - n);
     return n;
 }
 
