@@ -127,6 +127,10 @@ TEST_P(AllocationSweep, EveryFailedCallocEndsWithItsMessage) {
     };
     const std::string open_at_success = descriptors();
     ASSERT_FALSE(open_at_success.empty()) << "failalloc wrote no count of descriptors";
+    // A usage error opens nothing, so it shows what the child inherited: a listed run must end
+    // with no more than that open.
+    run_lexomat({}, failing_calloc(0, report));
+    EXPECT_EQ(descriptors(), open_at_success) << "a listed run leaves its input open";
     for (unsigned long nth = 1; nth <= calls; ++nth) {
         SCOPED_TRACE("calloc call " + std::to_string(nth) + " of " + std::to_string(calls));
         const auto run = run_lexomat({file}, failing_calloc(nth, report));
