@@ -53,8 +53,7 @@ inline bool same_tail(const unsigned char *a, const unsigned char *b) {
 
 // Whether the slot holds the word in the word field key whose first 8 bytes are head.
 inline bool holds(const WSTR &slot, std::uint64_t head, const unsigned char *key) {
-    return load8(slot.sWord) == head && same_tail(slot.sWord, key) &&
-           slot.nIndex != WSTR_STATUS_NO_WORD;
+    return load8(slot.sWord) == head && same_tail(slot.sWord, key) && !slot_is_empty(slot);
 }
 
 // The first used slot below count whose word field equals key (a word field), or count.

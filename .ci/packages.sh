@@ -1,0 +1,13 @@
+# Sourced by the CI steps: collects the Debian packages a step lacks and installs them.
+#
+#   need_command CMD PACKAGE   PACKAGE is wanted when CMD is not on the PATH
+#   need_file FILE PACKAGE     PACKAGE is wanted when FILE does not exist
+#   install_needed             installs what is wanted (apt-get update first); fails when apt does
+missing_packages=()
+need_command() { command -v "$1" >/dev/null || missing_packages+=("$2"); }
+need_file() { [ -e "$1" ] || missing_packages+=("$2"); }
+install_needed() {
+    [ ${#missing_packages[@]} -gt 0 ] || return 0
+    echo "installing: ${missing_packages[*]}"
+    apt-get update -qq && apt-get install -y -qq "${missing_packages[@]}" >/dev/null
+}
