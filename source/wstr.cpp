@@ -44,35 +44,71 @@ inline std::uint64_t load8(const unsigned char *p) {
     return v;
 }
 
-// Whether two word fields hold the same 30 bytes, given that their first 8 are equal
-// (bytes 8-15, 16-23 and 22-29).
-inline bool same_tail(const unsigned char *a, const unsigned char *b) {
-    return ((load8(a + 8) ^ load8(b + 8)) | (load8(a + 16) ^ load8(b + 16)) |
-            (load8(a + 22) ^ load8(b + 22))) == 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr bool kBigEndian = true;
+#else
+constexpr bool kBigEndian = false;
+#endif
+
+// Where byte k (0-7) of an 8-byte unit lands in the value load8 gives.
+constexpr int byte_shift(int k) {
+    return kBigEndian ? 56 - 8 * k : 8 * k;
 }
 
-// Whether the slot holds the word in the word field key whose first 8 bytes are head.
-inline bool holds(const WSTR &slot, std::uint64_t head, const unsigned char *key) {
-    return load8(slot.sWord) == head && same_tail(slot.sWord, key) && !slot_is_empty(slot);
+// A word in the form of a word field (its first 29 characters, zero-filled behind) as the
+// 8-byte units that the compare needs: bytes 0-7, 8-15, 16-23 and 22-29. The units are built in
+// registers from single bytes; a field built by byte stores and read back as 8-byte loads
+// would stall each lookup until those stores had landed.
+struct Key {
+    std::uint64_t head, mid, high, last;
+};
+
+// Ors the bytes word[from] .. word[limit - 1] into unit, stopping at a zero byte; returns the
+// position it stopped at.
+inline int gather(const unsigned char *word, int from, int limit, std::uint64_t &unit) {
+    int n = from;
+    for (; n < limit && word[n] != 0; ++n)
+        unit |= std::uint64_t{word[n]} << byte_shift(n - from);
+    return n;
 }
 
-// The first used slot below count whose word field equals key (a word field), or count.
-// Most slots differ from the word in their first 8 bytes, so each costs one compare and one
-// branch; unrolled by 16, the loop keeps many loads in flight (measured: about 30% faster per
-// slot than by 4).
-inline int find_word(const WSTR *words, int count, const unsigned char *key) {
+// The key of a word read up to its zero byte or its 29th character.
+inline Key make_key(const unsigned char *word) {
+    std::uint64_t unit[4] = {0, 0, 0, 0}; // bytes 0-7, 8-15, 16-23, 24-29
+    if (gather(word, 0, 8, unit[0]) == 8 && gather(word, 8, 16, unit[1]) == 16 &&
+        gather(word, 16, 24, unit[2]) == 24)
+        gather(word, 24, kMaxChars, unit[3]);
+    // Bytes 22-29: the last two of the third unit, then the six of the fourth.
+    const std::uint64_t last =
+        kBigEndian ? (unit[2] << 48) | (unit[3] >> 16) : (unit[2] >> 48) | (unit[3] << 16);
+    return Key{unit[0], unit[1], unit[2], last};
+}
+
+// Whether the slot holds the word whose key is given. Most slots differ in their first 8 bytes,
+// so the rest is looked at only on a match.
+inline bool holds(const WSTR &slot, const Key &key) {
+    const unsigned char *w = slot.sWord;
+    return load8(w) == key.head &&
+           ((load8(w + 8) ^ key.mid) | (load8(w + 16) ^ key.high) | (load8(w + 22) ^ key.last)) ==
+               0 &&
+           !slot_is_empty(slot);
+}
+
+// The first used slot below count that holds the word, or count. Each slot costs one compare
+// and one branch; unrolled by 16, the loop keeps many loads in flight (measured: about 30%
+// faster per slot than by 4).
+inline int find_word(const WSTR *words, int count, const Key &key) {
     static_assert(WSTR_WORD_SIZE == 30, "the compare covers bytes 0-29");
     constexpr int kUnroll = 16;
-    const std::uint64_t head = load8(key);
     int i = 0;
     for (; i + kUnroll <= count; i += kUnroll) {
 #pragma GCC unroll 16
         for (int k = 0; k < kUnroll; ++k)
-            if (holds(words[i + k], head, key))
+            if (holds(words[i + k], key))
                 return i + k;
     }
     for (; i < count; ++i)
-        if (holds(words[i], head, key))
+        if (holds(words[i], key))
             return i;
     return count;
 }
@@ -155,10 +191,8 @@ int ichecking_word_s(WSTR *words, int *iMax, const unsigned char *newstr) {
         return WSTR_FULL; // every comparison and the append would refuse
     // The word is brought once into the form of a word field (zero-filled behind its first 29
     // characters); every used slot is in that form too, so equality is a fixed-size compare.
-    unsigned char key[WSTR_WORD_SIZE];
-    copy_word(key, newstr);
-    const int found = find_word(words, count, key);
-    return found < count ? iadd_freq(words, iMax, found, 1) : iadd_word(words, iMax, key);
+    const int found = find_word(words, count, make_key(newstr));
+    return found < count ? iadd_freq(words, iMax, found, 1) : iadd_word(words, iMax, newstr);
 }
 
 int ichecking_word(WSTR *words, int *iMax, const unsigned char *newstr, int /*ilanguage*/,

@@ -433,6 +433,29 @@ TEST_F(WstrTable, WordsOfAnyLengthAreReadOnlyUpToTheirZeroByte) {
     }
 }
 
+TEST_F(WstrTable, WordsDifferingInAnyOneCharacterOrInLengthAreDistinct) {
+    // The lookup compares a word in 8-byte units; every byte of every unit must count.
+    const std::string base = "abcdefghijklmnopqrstuvwxyzABC";
+    ASSERT_EQ(base.size(), 29u);
+    std::vector<std::string> seen = {base};
+    for (size_t p = 0; p < base.size(); ++p) {
+        std::string w = base;
+        w[p] = '#';
+        seen.push_back(w);
+    }
+    for (size_t len : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 22u, 23u, 24u, 25u, 28u})
+        seen.push_back(base.substr(0, len));
+    for (const std::string &w : seen)
+        ASSERT_EQ(check(w), 0) << w;
+    ASSERT_EQ(count, static_cast<int>(seen.size()));
+    for (const std::string &w : seen)
+        ASSERT_EQ(check(w), 0) << w;
+    for (size_t n = 0; n < seen.size(); ++n) {
+        EXPECT_EQ(word_of(words[n]), seen[n]);
+        EXPECT_EQ(words[n].nFreq, 2) << seen[n];
+    }
+}
+
 TEST_F(WstrTable, LongWordIsStoredAsItsFirstTwentyNineCharactersAndFoundAgain) {
     const std::string prefix = "Donaudampfschifffahrtsgesells";
     ASSERT_EQ(prefix.size(), 29u);
