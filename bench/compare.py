@@ -210,9 +210,11 @@ def report(name, stats, times, rss, runs):
                      f"{fmt_kib(rss[n])} |")
     peers = [n for n in times if n not in ("lexomat", "wc -w", "cat")]
     if peers:
-        best = min(peers, key=lambda n: statistics.median(times[n]))
+        # The fastest peer is the one lexomat gains least on, round by round: the highest
+        # median ratio. Two peers close in median time may rank the other way by time alone.
+        best = max(peers, key=lambda n: ratios[n])
         lines += ["", f"Fastest peer: {best}; lexomat is {1 / ratios[best]:.2f}x as fast "
-                      f"(lexomat / {best} = {ratios[best]:.2f})."]
+                      f"(lexomat / {best} = {ratios[best]:.2f}, the highest ratio of any peer)."]
     return "\n".join(lines)
 
 
