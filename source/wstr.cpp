@@ -189,8 +189,8 @@ int ichecking_word_s(WSTR *words, int *iMax, const unsigned char *newstr) {
     const int count = *iMax;
     if (count >= WSTR_CAPACITY)
         return WSTR_FULL; // every comparison and the append would refuse
-    // The word is brought once into the form of a word field (zero-filled behind its first 29
-    // characters); every used slot is in that form too, so equality is a fixed-size compare.
+    // The word is read once into the key (its word field as 8-byte units); every used slot is in
+    // the form of a word field too, so equality is a fixed-size compare.
     const int found = find_word(words, count, make_key(newstr));
     return found < count ? iadd_freq(words, iMax, found, 1) : iadd_word(words, iMax, newstr);
 }

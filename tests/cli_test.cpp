@@ -223,10 +223,21 @@ const std::string kTwoWordsListing = listing({{"the", 1, 0}, {"cat", 1, 0}});
 
 TEST(AllocationFailure, EveryScannerCallTakesOneWordBuffer) {
     const unsigned long for_empty = count_callocs(Scratch::get().file(""), kEmptyListing, kDone);
-    const unsigned long for_words =
-        count_callocs(Scratch::get().file(kTwoWords), kTwoWordsListing, kDone);
     EXPECT_GE(for_empty, 1u); // the table
-    EXPECT_EQ(for_words - for_empty, 3u) << "\"the\", \"cat\" and the end of the line";
+    // Empty words take their buffer too, however the program is optimised.
+    const struct {
+        std::string text, listing;
+        unsigned long scanner_calls;
+    } cases[] = {
+        {kTwoWords, kTwoWordsListing, 3},                       // the, cat, end of line
+        {"a,,b\n", listing({{"a", 1, 512}, {"b", 1, 512}}), 4}, // a, empty, b, end
+        {",\n;\n", kEmptyListing, 6},                           // two empty words a line
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(count_callocs(Scratch::get().file(c.text), c.listing, kDone) - for_empty,
+                  c.scanner_calls);
+    }
 }
 
 TEST(AllocationFailure, NoTable) {
