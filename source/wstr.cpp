@@ -27,16 +27,6 @@ inline int check_slot(const WSTR *words, int count, int i) {
     return WSTR_DONE;
 }
 
-// Copies the word's characters (at most 29) into a zero-filled word field; returns how many.
-// Clearing the whole field first costs two stores; a clear of the variable rest would not.
-inline int copy_word(unsigned char (&field)[WSTR_WORD_SIZE], const unsigned char *word) {
-    std::memset(field, 0, WSTR_WORD_SIZE);
-    int n = 0;
-    for (; n < kMaxChars && word[n] != 0; ++n)
-        field[n] = word[n];
-    return n;
-}
-
 // An unaligned 8-byte load.
 inline std::uint64_t load8(const unsigned char *p) {
     std::uint64_t v;
@@ -113,6 +103,37 @@ inline int find_word(const WSTR *words, int count, const Key &key) {
     return count;
 }
 
+inline void store8(unsigned char *p, std::uint64_t v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Takes the next slot after the used ones: for the word whose key is given, counted once, or,
+// without a key, for no word. The key's units at bytes 0, 8, 16 and 22 fill the 30-byte field.
+inline int append_slot(WSTR *words, int *iMax, const Key *key) {
+    const int n = *iMax;
+    if (n >= WSTR_CAPACITY)
+        return WSTR_FULL;
+    if (n < 0)
+        return WSTR_BAD_SLOT;
+    WSTR &slot = words[n];
+    slot.nIndex = static_cast<short>(n + 1);
+    if (key != nullptr) {
+        store8(slot.sWord, key->head);
+        store8(slot.sWord + 8, key->mid);
+        store8(slot.sWord + 16, key->high);
+        store8(slot.sWord + 22, key->last);
+        slot.nFreq = 1;
+        // A word of two or more characters, or the capital I alone.
+        const bool word = ((key->head >> byte_shift(1)) & 0xFF) != 0 ||
+                          key->head == std::uint64_t{'I'} << byte_shift(0);
+        slot.nStatus = word ? WSTR_STATUS_WORD : WSTR_STATUS_SHORT;
+    } else {
+        slot.nStatus = WSTR_STATUS_NO_WORD;
+    }
+    *iMax = n + 1;
+    return WSTR_DONE;
+}
+
 } // namespace
 
 extern "C" {
@@ -137,23 +158,10 @@ int idelete_WSTR(WSTR **words) {
 }
 
 int iadd_word(WSTR *words, int *iMax, const unsigned char *sWord) {
-    const int n = *iMax;
-    if (n >= WSTR_CAPACITY)
-        return WSTR_FULL;
-    if (n < 0)
-        return WSTR_BAD_SLOT;
-    WSTR &slot = words[n];
-    slot.nIndex = static_cast<short>(n + 1);
-    if (sWord != nullptr) {
-        const int len = copy_word(slot.sWord, sWord);
-        slot.nFreq = 1;
-        slot.nStatus =
-            (len > 1 || (len == 1 && sWord[0] == 'I')) ? WSTR_STATUS_WORD : WSTR_STATUS_SHORT;
-    } else {
-        slot.nStatus = WSTR_STATUS_NO_WORD;
-    }
-    *iMax = n + 1;
-    return WSTR_DONE;
+    if (sWord == nullptr)
+        return append_slot(words, iMax, nullptr);
+    const Key key = make_key(sWord);
+    return append_slot(words, iMax, &key);
 }
 
 int iadd_freq(WSTR *words, const int *iMax, int i, short num) {
@@ -191,8 +199,9 @@ int ichecking_word_s(WSTR *words, int *iMax, const unsigned char *newstr) {
         return WSTR_FULL; // every comparison and the append would refuse
     // The word is read once into the key (its word field as 8-byte units); every used slot is in
     // the form of a word field too, so equality is a fixed-size compare.
-    const int found = find_word(words, count, make_key(newstr));
-    return found < count ? iadd_freq(words, iMax, found, 1) : iadd_word(words, iMax, newstr);
+    const Key key = make_key(newstr);
+    const int found = find_word(words, count, key);
+    return found < count ? iadd_freq(words, iMax, found, 1) : append_slot(words, iMax, &key);
 }
 
 int ichecking_word(WSTR *words, int *iMax, const unsigned char *newstr, int /*ilanguage*/,
