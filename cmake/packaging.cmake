@@ -128,8 +128,8 @@ set(LEXOMAT_DEBIAN_VERSION ${PROJECT_VERSION}-${LEXOMAT_DEBIAN_REVISION})
 set(LEXOMAT_RUNTIME_PACKAGE liblexomat${PROJECT_VERSION_MAJOR}) # liblexomat.so.1: liblexomat1
 
 # Every package carries /usr/share/doc/<package>/copyright, the licence in Debian's
-# machine-readable form made from LICENSE, and changelog.Debian.gz. They are installed only
-# into the packages: a plain cmake --install leaves them out.
+# machine-readable form made from LICENSE, and changelog.Debian.gz. Only an install of one
+# component, as cpack makes, brings them; a full cmake --install leaves them out.
 set(LEXOMAT_DEBIAN_DIR ${PROJECT_BINARY_DIR}/debian)
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
 if(NOT licence MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(.+)$")
