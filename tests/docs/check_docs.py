@@ -188,16 +188,27 @@ def document_blocks(source):
 # ---- running a block --------------------------------------------------------------------------
 
 class Context:
-    def __init__(self, source, build, tmp, prefix, libdir):
+    def __init__(self, source, build, tmp, prefix, libdir, c_flags):
         self.source, self.build, self.tmp, self.prefix, self.libdir = \
             source, build, tmp, prefix, libdir
         self.shared_dir = None
         self.env = dict(os.environ)
+        tools = []
+        if "-fsanitize=" in c_flags:
+            # The library of a sanitizer build links only into programs built with the same
+            # flags: a cc of the blocks' PATH adds them, and CMake takes them from CFLAGS.
+            tools = [os.path.join(tmp, "tools")]
+            os.makedirs(tools[0])
+            wrapper = os.path.join(tools[0], "cc")
+            with open(wrapper, "w") as f:
+                f.write(f'#!/bin/sh\nexec {shutil.which("cc")} {c_flags} "$@"\n')
+            os.chmod(wrapper, 0o755)
+            self.env["CFLAGS"] = c_flags
         for var in ("LANG", "LANGUAGE", "MAKEFLAGS", "DESTDIR"):
             self.env.pop(var, None)
         lib = os.path.join(prefix, libdir)
         self.env.update(
-            PATH=os.path.join(prefix, "bin") + os.pathsep + os.environ.get("PATH", ""),
+            PATH=os.pathsep.join(tools + [os.path.join(prefix, "bin"), os.environ.get("PATH", "")]),
             PKG_CONFIG_PATH=os.path.join(lib, "pkgconfig"),
             CMAKE_PREFIX_PATH=prefix,
             LD_LIBRARY_PATH=lib,
@@ -268,7 +279,7 @@ def compile_c(ctx, cwd, path, exe):
     flags = run(["pkg-config", "--cflags", "--libs", "lexomat"], env=ctx.env)
     if flags.returncode != 0:
         return flags
-    return run(["cc", "-std=c99", "-Wall", "-Wextra", "-Wpedantic", "-Werror", "-o", exe, path,
+    return run([shutil.which("cc", path=ctx.env["PATH"]), "-std=c99", "-Wall", "-Wextra", "-Wpedantic", "-Werror", "-o", exe, path,
                 *shlex.split(flags.stdout.decode())], cwd=cwd, env=ctx.env)
 
 
@@ -454,7 +465,8 @@ def header_functions(source):
     for header in sorted(os.listdir(os.path.join(source, "INCLUDE"))):
         text = open(os.path.join(source, "INCLUDE", header), encoding="utf-8").read()
         text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
-        names += re.findall(r"(?m)^(?:unsigned char|short|int|void)\s*\*?\s*(\w+)\(", text)
+        names += re.findall(r"(?m)^(?:[A-Z_]+\s+)?(?:unsigned\s+)?(?:char|short|int|void)"
+                            r"\s*\*?\s*(\w+)\s*\(", text)
     return names
 
 
@@ -553,17 +565,19 @@ def main():
     ap.add_argument("--build", required=True)
     args = ap.parse_args()
     source, build = os.path.abspath(args.source), os.path.abspath(args.build)
-    libdir = "lib"
-    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
-        for line in cache:
-            if line.startswith("CMAKE_INSTALL_LIBDIR:"):
-                libdir = line.split("=", 1)[1].strip()
+    cache = {}
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as f:
+        for line in f:
+            m = re.match(r"^(\w+):\w+=(.*)$", line)
+            if m:
+                cache[m.group(1)] = m.group(2).strip()
     with tempfile.TemporaryDirectory(prefix="lexomat-docs.") as tmp:
         prefix = os.path.join(tmp, "prefix")
         r = run(["cmake", "--install", build, "--prefix", prefix])
         if r.returncode != 0:
             sys.exit("cmake --install failed:\n" + decode(r.stdout + r.stderr))
-        ctx = Context(source, build, tmp, prefix, libdir)
+        ctx = Context(source, build, tmp, prefix, cache.get("CMAKE_INSTALL_LIBDIR", "lib"),
+                      cache.get("CMAKE_C_FLAGS", ""))
         check_pages(ctx)
         for name, blocks in document_blocks(source):
             run_document(ctx, name, blocks)
