@@ -75,7 +75,6 @@ import tempfile
 
 DOCUMENTS = ["README.md", "bench/README.md"]
 MODES = {"run", "transcript", "python", "c", "c-fragment", "cmake", "output", "skip"}
-RUNNABLE = MODES - {"output", "skip"}
 BLOCK_TIMEOUT = 120
 
 failures = []
@@ -258,13 +257,14 @@ def drop_build_commands(text):
 
 
 def program_text(block):
-    text = block.text.replace("<prefix>", "$LEXOMAT_DOC_PREFIX")
-    if block.options.get("prefix"):
-        text = text.replace(block.options["prefix"], "$LEXOMAT_DOC_PREFIX")
-    if block.mode in ("python", "c", "c-fragment", "cmake"):
-        text = block.text  # no shell here: placeholders are left as they are
-    if block.options.get("prebuilt"):
-        text = drop_build_commands(text)
+    text = block.text
+    if block.mode in ("run", "transcript"):
+        # Shell: the prefix placeholders become the temporary prefix.
+        text = text.replace("<prefix>", "$LEXOMAT_DOC_PREFIX")
+        if block.options.get("prefix"):
+            text = text.replace(block.options["prefix"], "$LEXOMAT_DOC_PREFIX")
+        if block.options.get("prebuilt"):
+            text = drop_build_commands(text)
     if block.mode == "c-fragment":
         lines = text.splitlines(keepends=True)
         head = [ln for ln in lines if ln.startswith("#include")]
@@ -279,7 +279,8 @@ def compile_c(ctx, cwd, path, exe):
     flags = run(["pkg-config", "--cflags", "--libs", "lexomat"], env=ctx.env)
     if flags.returncode != 0:
         return flags
-    return run([shutil.which("cc", path=ctx.env["PATH"]), "-std=c99", "-Wall", "-Wextra", "-Wpedantic", "-Werror", "-o", exe, path,
+    cc = shutil.which("cc", path=ctx.env["PATH"])
+    return run([cc, "-std=c99", "-Wall", "-Wextra", "-Wpedantic", "-Werror", "-o", exe, path,
                 *shlex.split(flags.stdout.decode())], cwd=cwd, env=ctx.env)
 
 
