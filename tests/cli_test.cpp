@@ -27,8 +27,9 @@ TEST(InputFile, MissingFileIsNotOpened) {
     expect_run(run_lexomat({Scratch::get().fresh_path()}), "", kOpenFailed, 2);
 }
 
-TEST(InputFile, DirectoryCannotBeRead) {
-    expect_run(run_lexomat({Scratch::get().dir().string()}), "", kReadFailed, 2);
+TEST(InputFile, DirectoryIsNoFileToRead) {
+    // POSIX opens a directory and fails at the first read; Windows does not open it.
+    expect_run(run_lexomat({Scratch::get().dir()}), "", kWindows ? kOpenFailed : kReadFailed, 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -193,6 +194,8 @@ class WriteFailureTest : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(WriteFailureTest, ReportsTheLostListing) {
     const WriteCase &c = GetParam();
+    if (kWindows && c.stdout_mode == Stdout::DevFull)
+        GTEST_SKIP() << "Windows has no device that is always full, like /dev/full";
     Options options;
     options.stdout_mode = c.stdout_mode;
     expect_run(run_lexomat({Scratch::get().file(c.input)}, options), "", c.err, 2);
