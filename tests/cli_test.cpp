@@ -24,12 +24,27 @@ TEST(CommandLine, WrongArgumentCountIsAUsageError) {
 }
 
 TEST(InputFile, MissingFileIsNotOpened) {
-    expect_run(run_lexomat({Scratch::get().fresh_path()}), "", kOpenFailed, 2);
+    // Blanks, quotes and backslashes stay inside the one argument.
+    const std::string path = Scratch::get().fresh_path();
+    for (const std::string &name : {path, path + " two \"words\" \\", path + "\\"}) {
+        SCOPED_TRACE(name);
+        expect_run(run_lexomat({name}), "", kOpenFailed, 2);
+    }
 }
 
 TEST(InputFile, DirectoryIsNoFileToRead) {
     // POSIX opens a directory and fails at the first read; Windows does not open it.
     expect_run(run_lexomat({Scratch::get().dir()}), "", kWindows ? kOpenFailed : kReadFailed, 2);
+}
+
+TEST(InputFile, NamesInAnyScriptOpen) {
+    // On POSIX a name is its bytes, here UTF-8; Windows opens it by its wide-character name,
+    // whatever the ANSI code page.
+    for (const char *name : {u8"日本-тест.txt", "two words; & more.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string file = Scratch::get().file("word\n", name);
+        expect_run(run_lexomat({file}), listing({{"word", 1, 0}}), kDone, 0);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -101,6 +116,12 @@ std::vector<ListingCase> listing_cases() {
          "[x]\\y^_`{|}~\x7F \"q\";\"r\"\n",
          {{"[x]\\y^_`{|}~\x7F", 1, 0}, {"q", 1, 512}, {"r", 1, 512}},
          kDone},
+        // 0x1A is a separator like the other control characters; the file goes on behind it.
+        {"ControlZSeparates",
+         "the\x1A"
+         "cat\x1A\x1A\nthe end\n",
+         {{"the", 2, 0}, {"cat", 1, 0}, {"end", 1, 0}},
+         kDone},
         // The scanner stops at a zero byte; the rest of that line is not counted.
         {"ZeroByteEndsTheLine",
          bytes("alpha\0beta gamma\ndelta\n"),
@@ -158,6 +179,8 @@ TEST(TableLimit, AnyWordAfterThe500thIsRefused) {
         {"a new word", text + "new\n"},
         {"a word already counted", text + word_number(7) + "\n"},
         {"the 500th word again", text + word_number(499)},
+        {"a word behind a byte 0x1A", text + "\x1A"
+                                             "new\n"},
     };
     for (const auto &[name, input] : cases) {
         SCOPED_TRACE(name);
