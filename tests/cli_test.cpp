@@ -3,6 +3,9 @@
 // another program such as valgrind.
 #include "run_lexomat.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -200,6 +203,38 @@ TEST(FrequencyLimit, The32768thOccurrenceIsRefused) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Memory: every word buffer is released before the next, so the peak memory of a run does not
+// grow with the input. A run over 20 MiB of separators (one empty word each) is compared with a
+// run over a tiny file, which takes out what an emulator needs for itself and, on Linux, the
+// test process's own memory that a forked child starts with. (That is why this test lives here
+// and not beside the fault tests, whose cases hold tens of MiB.)
+
+TEST(Memory, PeakDoesNotGrowWithTheInput) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps released blocks in quarantine; its leak check "
+                    "stands in for this test";
+#endif
+    if (const char *wrapper = std::getenv("LEXOMAT_WRAPPER"); wrapper != nullptr && *wrapper)
+        GTEST_SKIP() << "the peak of a run under LEXOMAT_WRAPPER is the wrapper's";
+    const std::string tiny = Scratch::get().file("the cat\n");
+    std::string big;
+    {
+        const std::string line = repeat(" ,.;0123456789\t", 49) + " \n";
+        const std::string text = repeat(line, (20 << 20) / static_cast<int>(line.size()));
+        big = Scratch::get().file(text);
+    } // the text is released before the runs, so that the child starts as small as with tiny
+    const auto large_run = run_lexomat({big});
+    expect_run(large_run, kEmptyListing, kDone, 0);
+    const auto small_run = run_lexomat({tiny});
+    expect_run(small_run, listing({{"the", 1, 0}, {"cat", 1, 0}}), kDone, 0);
+    if (large_run.peak_kib == 0 || small_run.peak_kib == 0)
+        GTEST_SKIP() << "the system reports no peak memory of a child";
+    EXPECT_LT(large_run.peak_kib - small_run.peak_kib, 4 * 1024)
+        << "peak KiB over 20 MiB: " << large_run.peak_kib << ", over 8 bytes "
+        << small_run.peak_kib;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Writing the listing fails
 
 struct WriteCase {
@@ -239,6 +274,51 @@ std::vector<WriteCase> write_cases() {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WriteFailureTest, ::testing::ValuesIn(write_cases()),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Rows of distinct words whose listing, without its two closing line breaks, is `size` bytes.
+std::vector<Row> rows_listed_in(std::size_t size) {
+    std::vector<Row> rows;
+    std::size_t left = size - kHeader.size();
+    while (left > 0) {
+        const int number = static_cast<int>(rows.size()) + 1;
+        // A row is its number, the word and 8 bytes: quotes, semicolons, "1", "0", line break.
+        const std::size_t fixed = std::to_string(number).size() + 8;
+        const std::size_t least_next = std::to_string(number + 1).size() + 8 + 3;
+        std::size_t word = std::min<std::size_t>(29, left - fixed);
+        const std::size_t rest = left - fixed - word;
+        if (rest != 0 && rest < least_next)
+            word -= least_next - rest; // leave room for a word of 3 characters
+        rows.push_back({word_number(number - 1) + std::string(word - 3, 'z'), 1, 0});
+        left -= fixed + word;
+    }
+    return rows;
+}
+
+// stdio drops a buffer whose write failed and goes on, so a loss may show in the stream's error
+// flag alone. A listing that fills the output buffer to its last byte, written into a full
+// non-blocking pipe, fails at its last byte, and the flush after it has nothing left to write.
+// stdio sizes the buffer by the pipe's block size, up to BUFSIZ (glibc): each is tried.
+TEST(WriteFailure, ListingDroppedByAFullNonBlockingPipe) {
+    if (kWindows)
+        GTEST_SKIP() << "needs a non-blocking POSIX pipe as standard output";
+    const std::size_t block = static_cast<std::size_t>(pipe_block_size());
+    std::vector<std::size_t> sizes = {BUFSIZ, 4096};
+    if (block > 0 && block < BUFSIZ)
+        sizes.push_back(block);
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    for (const std::size_t size : sizes) {
+        SCOPED_TRACE("output buffer of " + std::to_string(size) + " bytes");
+        const std::vector<Row> rows = rows_listed_in(size - 1);
+        ASSERT_EQ(listing(rows).size(), size + 1);
+        std::string text;
+        for (const Row &row : rows)
+            text += row.word + "\n";
+        Options options;
+        options.stdout_mode = Stdout::FullPipe;
+        expect_run(run_lexomat({Scratch::get().file(text)}, options), "", kDone + kWriteFailed, 2);
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Allocation failures, made with the failalloc library: the first calloc of a run makes the
