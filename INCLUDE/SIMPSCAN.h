@@ -10,6 +10,8 @@
 #ifndef LEXOMAT_SIMPSCAN_H
 #define LEXOMAT_SIMPSCAN_H
 
+#include "lexomat_api.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -25,17 +27,17 @@ extern "C" {
 /* Delivers in *str the next word of main_str from position *index on, and advances *index past
  * the word and the one separator that ends it. Word characters are the hyphen-minus and every
  * byte from 0x41 up (see is_valid_symbol in ruseng.h). */
-short sValid_Word_s(unsigned char **str, const unsigned char *main_str, int *index);
+LEXOMAT_API short sValid_Word_s(unsigned char **str, const unsigned char *main_str, int *index);
 
 /* As sValid_Word_s, with the letters of the language ilanguage in the code table iCode_Tab as
  * the word characters (see is_valid_alphabet in ruseng.h); every other byte separates. */
-short sValid_Word(unsigned char **str, const unsigned char *main_str, int *index, int ilanguage,
-                  int iCode_Tab);
+LEXOMAT_API short sValid_Word(unsigned char **str, const unsigned char *main_str, int *index,
+                              int ilanguage, int iCode_Tab);
 
 /* Moves the zero-terminated string OldStr (a block from malloc) into a fresh word buffer holding
  * its first 29 characters, releases OldStr and returns the buffer. Returns null, leaving OldStr
  * to the caller, when OldStr is null or empty or no buffer can be had. */
-unsigned char *sCopyToWord(unsigned char *OldStr);
+LEXOMAT_API unsigned char *sCopyToWord(unsigned char *OldStr);
 
 #ifdef __cplusplus
 }

@@ -13,6 +13,8 @@
 
 #include <stdio.h>
 
+#include "lexomat_api.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -46,43 +48,44 @@ typedef struct WSTR {
 
 /* Makes a table of WSTR_CAPACITY empty entries and stores it in *words.
  * 0, or WSTR_NO_MEMORY with *words untouched. */
-int icreate_WSTR(WSTR **words);
+LEXOMAT_API int icreate_WSTR(WSTR **words);
 
 /* Releases the table in *words (a null handle is no error) and sets *words to null. 0 always. */
-int idelete_WSTR(WSTR **words);
+LEXOMAT_API int idelete_WSTR(WSTR **words);
 
 /* Counts newstr when a used slot holds it, else appends it. Only the word's first 29
  * characters are looked at. 0 counted or appended; WSTR_FULL; WSTR_NO_WORD;
  * WSTR_FREQ_LIMIT when the word has already been counted 32767 times;
  * WSTR_BAD_SLOT for a negative count. */
-int ichecking_word_s(WSTR *words, int *iMax, const unsigned char *newstr);
+LEXOMAT_API int ichecking_word_s(WSTR *words, int *iMax, const unsigned char *newstr);
 
 /* Compares the word of slot i with sWord (its first 29 characters). 0 equal, -1 or 1 unequal;
  * WSTR_FULL, WSTR_BAD_SLOT, WSTR_EMPTY_SLOT. Changes nothing. */
-int icompare_words_s(const WSTR *words, const int *iMax, int i, const unsigned char *sWord);
+LEXOMAT_API int icompare_words_s(const WSTR *words, const int *iMax, int i,
+                                 const unsigned char *sWord);
 
 /* Appends sWord (its first 29 characters; null uses up a slot without a word) at the slot
  * numbered by *iMax and raises *iMax by one. Does not look for the word first.
  * 0, WSTR_FULL, or WSTR_BAD_SLOT for a negative count. */
-int iadd_word(WSTR *words, int *iMax, const unsigned char *sWord);
+LEXOMAT_API int iadd_word(WSTR *words, int *iMax, const unsigned char *sWord);
 
 /* Adds num to the frequency of slot i. 0; WSTR_FULL, WSTR_BAD_SLOT, WSTR_EMPTY_SLOT;
  * WSTR_FREQ_LIMIT when the sum would not fit a 16-bit frequency. */
-int iadd_freq(WSTR *words, const int *iMax, int i, short num);
+LEXOMAT_API int iadd_freq(WSTR *words, const int *iMax, int i, short num);
 
 /* Writes the listing on fstream: the header line, then "NUMBER;"WORD";FREQ;STATUS" for every
  * slot that holds a word, in slot order. Write errors are left to the caller to detect. */
-void PrintTextOn_WSTR(const WSTR *words, FILE *fstream);
+LEXOMAT_API void PrintTextOn_WSTR(const WSTR *words, FILE *fstream);
 
 /* Takes nothing, does nothing, returns 0. */
-int ienable_create_WSTR(void);
+LEXOMAT_API int ienable_create_WSTR(void);
 
 /* As ichecking_word_s and icompare_words_s; the language and code table are accepted and
  * have no effect on the result. */
-int ichecking_word(WSTR *words, int *iMax, const unsigned char *newstr, int ilanguage,
-                   int iCode_Tab);
-int icompare_words(const WSTR *words, const int *iMax, int i, const unsigned char *sWord,
-                   int ilanguage, int iCode_Tab);
+LEXOMAT_API int ichecking_word(WSTR *words, int *iMax, const unsigned char *newstr, int ilanguage,
+                               int iCode_Tab);
+LEXOMAT_API int icompare_words(const WSTR *words, const int *iMax, int i,
+                               const unsigned char *sWord, int ilanguage, int iCode_Tab);
 
 #ifdef __cplusplus
 }

@@ -18,6 +18,8 @@
 #ifndef LEXOMAT_RUSENG_H
 #define LEXOMAT_RUSENG_H
 
+#include "lexomat_api.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -31,32 +33,33 @@ extern "C" {
 
 /* The byte at position index of str if it is a word character of the simple scanner (the
  * hyphen-minus 0x2D or any byte from 0x41 up), else 0. */
-unsigned char is_valid_symbol(int index, const unsigned char *str);
+LEXOMAT_API unsigned char is_valid_symbol(int index, const unsigned char *str);
 
 /* cSymbol if it is a Latin letter (0x41-0x5A, 0x61-0x7A), else 0. */
-unsigned char cis_engalphabet(unsigned char cSymbol);
+LEXOMAT_API unsigned char cis_engalphabet(unsigned char cSymbol);
 
 /* cSymbol if it is a Cyrillic letter of the code table, else 0.
  * 866: 0x80-0xAF, 0xE0-0xF1. 1251: 0xA8, 0xB8, 0xC0-0xFF. -2: 0xC0-0xFE. */
-unsigned char cis_rusalphabet(unsigned char cSymbol, int Code_Tab);
+LEXOMAT_API unsigned char cis_rusalphabet(unsigned char cSymbol, int Code_Tab);
 
 /* The byte at position index of str if it is a letter of the language in the code table,
  * else 0. Neither the pointer nor the position is checked. */
-unsigned char is_valid_alphabet(int index, const unsigned char *str, int ilanguage, int iCode_Tab);
+LEXOMAT_API unsigned char is_valid_alphabet(int index, const unsigned char *str, int ilanguage,
+                                            int iCode_Tab);
 
 /* cSymbol if it is a Cyrillic capital of the code table, else 0.
  * 866: 0x80-0x9F, 0xF0. 1251: 0xA8, 0xC0-0xDF. -2: 0xE0-0xFE. */
-unsigned char cis_rusupper(unsigned char cSymbol, int Code_Tab);
+LEXOMAT_API unsigned char cis_rusupper(unsigned char cSymbol, int Code_Tab);
 
 /* cSymbol if it is a Cyrillic small letter of the code table, else 0.
  * 866: 0xA0-0xAF, 0xE0-0xEF, 0xF1. 1251: 0xB8, 0xE0-0xFF. -2: 0xC0-0xDE. */
-unsigned char cis_ruslower(unsigned char cSymbol, int Code_Tab);
+LEXOMAT_API unsigned char cis_ruslower(unsigned char cSymbol, int Code_Tab);
 
 /* The capital of a Cyrillic small letter of the code table; any other byte unchanged. */
-unsigned char cto_rusupper(unsigned char cSymbol, int Code_Tab);
+LEXOMAT_API unsigned char cto_rusupper(unsigned char cSymbol, int Code_Tab);
 
 /* The small letter of a Cyrillic capital of the code table; any other byte unchanged. */
-unsigned char cto_ruslower(unsigned char cSymbol, int Code_Tab);
+LEXOMAT_API unsigned char cto_ruslower(unsigned char cSymbol, int Code_Tab);
 
 #ifdef __cplusplus
 }

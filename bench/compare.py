@@ -6,7 +6,9 @@ lexomat (the awk and Python peers also in the same first-appearance order; tr | 
 as a set), then times all tools interleaved, several rounds, each round in a rotated order, and
 prints a Markdown table per workload: the median wall time, the median of the per-round ratios
 lexomat / tool (below 1: lexomat is faster), and the peak memory (max RSS, measured by
-/usr/bin/time in one run of its own; for a pipeline, its largest process).
+/usr/bin/time in one run of its own; for a pipeline, its largest process). Last come two tables
+of all workloads side by side: the ratios (the table of the README's Performance section) and
+the peak memory.
 
 Peers, all with LC_ALL=C, so that every byte is one character:
   mawk, gawk     an associative array and a first-appearance list; FS is the separator class
@@ -195,17 +197,48 @@ def fmt_kib(k):
     return f"{k / 1024:.1f} MiB" if k >= 1024 else f"{k} KiB"
 
 
-def report(name, stats, times, rss, runs):
+def ratios_of(times):
+    """tool -> the median over the rounds of lexomat's time / the tool's time."""
     lex = times["lexomat"]
+    return {n: statistics.median(a / b for a, b in zip(lex, ts)) for n, ts in times.items()}
+
+
+def size_label(size):
+    """A workload's size as the generator's round binary units: 4 KiB, 16 MiB."""
+    return f"{round(size / 2**20)} MiB" if size >= 2**20 else f"{round(size / 1024)} KiB"
+
+
+def combined(results, runs):
+    """The workloads side by side: the ratios, then the peak memory. results holds
+    (workload, size, times, rss) in order; a tool missing from a workload shows a dash."""
+    tools_seen = []
+    for _, _, times, _ in results:
+        tools_seen += [n for n in times if n not in tools_seen]
+    head = "| tool | " + " | ".join(f"{w} ({size_label(size)})" for w, size, _, _ in results) + " |"
+    rule = "|---|" + "---:|" * len(results)
+    ratios = [ratios_of(times) for _, _, times, _ in results]
+    lines = [f"lexomat / tool, median of {runs} interleaved rounds (below 1: lexomat is faster):",
+             "", head, rule]
+    for n in tools_seen:
+        lines.append(f"| {n} | " + " | ".join(f"{r[n]:.2f}" if n in r else "-" for r in ratios)
+                     + " |")
+    lines += ["", "Peak RSS:", "", "| tool | " + " | ".join(w for w, _, _, _ in results) + " |",
+              rule]
+    for n in tools_seen:
+        lines.append(f"| {n} | " + " | ".join(fmt_kib(rss[n]) if n in rss else "-"
+                                               for _, _, _, rss in results) + " |")
+    return "\n".join(lines)
+
+
+def report(name, stats, times, rss, runs):
     size = stats.get("bytes", 0)
     lines = [f"### {name}: {size / 1e6:.2f} MB, {stats.get('words', 0):,} words, "
              f"{stats.get('empty_words', 0):,} empty words, {stats.get('distinct', 0)} distinct, "
              f"{runs} runs each", "",
              "| tool | median time | lexomat / tool | peak RSS |",
              "|---|---:|---:|---:|"]
-    ratios = {}
+    ratios = ratios_of(times)
     for n, ts in times.items():
-        ratios[n] = statistics.median(a / b for a, b in zip(lex, ts))
         lines.append(f"| {n} | {statistics.median(ts) * 1e3:.1f} ms | {ratios[n]:.2f} | "
                      f"{fmt_kib(rss[n])} |")
     peers = [n for n in times if n not in ("lexomat", "wc -w", "cat")]
@@ -261,11 +294,14 @@ def main():
     print("All tools agree with lexomat on every workload (words and counts; awk and Python "
           "also in first-appearance order).\n")
 
+    results = []
     for w in args.workloads:
         path = os.path.join(args.workdir, w + ".txt")
         stats = manifest.get(w, {"bytes": os.path.getsize(path)})
         times, rss = time_workload(path, table, args.runs)
         print(report(w, stats, times, rss, args.runs) + "\n", flush=True)
+        results.append((w, stats.get("bytes", os.path.getsize(path)), times, rss))
+    print(combined(results, args.runs) + "\n")
     if os.access(GNU_TIME, os.X_OK):
         notes.append(f"peak RSS by {GNU_TIME} -f %M, one extra run each; its floor (/bin/true) "
                      f"is {fmt_kib(peak_rss(['/bin/true']))}; a pipeline counts its largest stage")

@@ -1,0 +1,238 @@
+# Install, export and package; included by the top-level CMakeLists.txt after every target.
+#
+#   cmake --install build --prefix P   puts the program, the library, its headers, the manual
+#   pages, a CMake package (find_package(lexomat) gives lexomat::lexomat) and lexomat.pc for
+#   pkg-config under P.
+#   cpack -G DEB (in the build folder) makes one Debian package of each install component:
+#     program      lexomat          the program and lexomat(1)
+#     runtime      liblexomat1      the shared library alone (named after its SONAME)
+#     development  liblexomat-dev   headers, the .so link, the static library, the CMake
+#                                   package, lexomat.pc and the section 3 pages
+# Tests, examples, benchmarks and fuzz targets have no install rules.
+include(CMakePackageConfigHelpers)
+
+set(LEXOMAT_HEADERS
+  ${PROJECT_SOURCE_DIR}/INCLUDE/WSTR.h
+  ${PROJECT_SOURCE_DIR}/INCLUDE/SIMPSCAN.h
+  ${PROJECT_SOURCE_DIR}/INCLUDE/ruseng.h
+  ${PROJECT_SOURCE_DIR}/INCLUDE/lexomat_api.h)
+set(LEXOMAT_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/lexomat)
+get_target_property(LEXOMAT_LIBRARY_TYPE lexomat_library TYPE)
+set(LEXOMAT_LIBRARY_TARGETS lexomat_library)
+if(TARGET lexomat_static)
+  list(APPEND LEXOMAT_LIBRARY_TARGETS lexomat_static)
+  set_target_properties(lexomat_static PROPERTIES EXPORT_NAME lexomat_static)
+endif()
+if(LEXOMAT_LIBRARY_TYPE STREQUAL SHARED_LIBRARY)
+  set(LEXOMAT_HAS_SHARED ON)
+else()
+  set(LEXOMAT_HAS_SHARED OFF)
+endif()
+if(TARGET lexomat_static OR NOT LEXOMAT_HAS_SHARED)
+  set(LEXOMAT_HAS_STATIC ON)
+else()
+  set(LEXOMAT_HAS_STATIC OFF)
+endif()
+
+set_target_properties(lexomat_library PROPERTIES
+  EXPORT_NAME lexomat
+  VERSION ${PROJECT_VERSION}
+  SOVERSION ${PROJECT_VERSION_MAJOR})
+# Installed, the headers sit in include/lexomat/. Both include/ and include/lexomat/ are part of
+# the installed targets' interface, so <lexomat/WSTR.h> and "WSTR.h" both work.
+foreach(target IN LISTS LEXOMAT_LIBRARY_TARGETS)
+  target_include_directories(${target} PUBLIC
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/lexomat>)
+endforeach()
+
+install(TARGETS lexomat
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+# The shared library (a DLL goes to bin/) is the runtime; its .so link, import library and the
+# static library are for development.
+install(TARGETS ${LEXOMAT_LIBRARY_TARGETS} EXPORT lexomatTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
+    NAMELINK_COMPONENT development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+install(FILES ${LEXOMAT_HEADERS}
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lexomat COMPONENT development)
+
+# The CMake package.
+install(EXPORT lexomatTargets
+  NAMESPACE lexomat::
+  FILE lexomatTargets.cmake
+  DESTINATION ${LEXOMAT_INSTALL_CMAKEDIR}
+  COMPONENT development)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/lexomatConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/lexomatConfig.cmake
+  INSTALL_DESTINATION ${LEXOMAT_INSTALL_CMAKEDIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/lexomatConfigVersion.cmake
+  VERSION ${PROJECT_VERSION}
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${PROJECT_BINARY_DIR}/lexomatConfig.cmake
+  ${PROJECT_BINARY_DIR}/lexomatConfigVersion.cmake
+  DESTINATION ${LEXOMAT_INSTALL_CMAKEDIR}
+  COMPONENT development)
+
+# pkg-config. The prefix written into lexomat.pc is the one the files are installed under, known
+# only at install time (cmake --install --prefix P, or /usr when cpack makes the packages), so
+# the file is made from its template at install time, just before it is installed.
+foreach(dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+    set(LEXOMAT_PC_${dir} "${CMAKE_INSTALL_${dir}}")
+  else()
+    set(LEXOMAT_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+  endif()
+endforeach()
+# The library is C++ code. A shared one brings its C++ runtime along; for the static one the
+# runtime is the libraries that the C++ compiler links beyond those of the C compiler.
+set(LEXOMAT_PC_CXX_RUNTIME "")
+foreach(lib IN LISTS CMAKE_CXX_IMPLICIT_LINK_LIBRARIES)
+  if(lib IN_LIST CMAKE_C_IMPLICIT_LINK_LIBRARIES)
+    continue()
+  endif()
+  if(NOT IS_ABSOLUTE "${lib}" AND NOT lib MATCHES "^-")
+    set(lib "-l${lib}")
+  endif()
+  if(NOT lib IN_LIST LEXOMAT_PC_CXX_RUNTIME)
+    list(APPEND LEXOMAT_PC_CXX_RUNTIME "${lib}")
+  endif()
+endforeach()
+list(JOIN LEXOMAT_PC_CXX_RUNTIME " " LEXOMAT_PC_CXX_RUNTIME)
+# The library calls nothing of the C++ runtime itself (CI links a C program with plain
+# "pkg-config --libs" to prove it), so the runtime goes to Libs.private, which a static link
+# (pkg-config --static) adds.
+if(LEXOMAT_HAS_STATIC)
+  set(LEXOMAT_PC_LIBS_PRIVATE "${LEXOMAT_PC_CXX_RUNTIME}")
+else()
+  set(LEXOMAT_PC_LIBS_PRIVATE "")
+endif()
+set(LEXOMAT_PC_PREFIX "@LEXOMAT_PC_PREFIX@") # left for the install step
+configure_file(${PROJECT_SOURCE_DIR}/cmake/lexomat.pc.in ${PROJECT_BINARY_DIR}/lexomat.pc.in @ONLY)
+install(CODE "
+  get_filename_component(LEXOMAT_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
+  configure_file(\"${PROJECT_BINARY_DIR}/lexomat.pc.in\"
+                 \"${PROJECT_BINARY_DIR}/lexomat.pc\" @ONLY)"
+  COMPONENT development)
+install(FILES ${PROJECT_BINARY_DIR}/lexomat.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+
+# ---------------------------------------------------------------------------------------------
+# The Debian packages.
+set(LEXOMAT_PACKAGE_CONTACT "lexomat maintainers <lexomat@example.org>"
+  CACHE STRING "Maintainer named in the Debian packages and their changelog")
+set(LEXOMAT_DEBIAN_REVISION 1 CACHE STRING "Debian revision of the packages")
+set(LEXOMAT_DEBIAN_VERSION ${PROJECT_VERSION}-${LEXOMAT_DEBIAN_REVISION})
+set(LEXOMAT_RUNTIME_PACKAGE liblexomat${PROJECT_VERSION_MAJOR}) # liblexomat.so.1: liblexomat1
+
+# Every package carries /usr/share/doc/<package>/copyright, the licence in Debian's
+# machine-readable form made from LICENSE, and changelog.Debian.gz. Only an install of one
+# component, as cpack makes, brings them; a full cmake --install leaves them out.
+set(LEXOMAT_DEBIAN_DIR ${PROJECT_BINARY_DIR}/debian)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+if(NOT licence MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(.+)$")
+  message(FATAL_ERROR "LICENSE: no copyright line followed by the licence text")
+endif()
+set(LEXOMAT_COPYRIGHT "${CMAKE_MATCH_1}")
+# A DEP-5 licence text: every line indented by one space, an empty line written as " .".
+string(STRIP "${CMAKE_MATCH_2}" licence)
+string(REPLACE "\n\n" "\n.\n" licence "${licence}")
+string(REPLACE "\n" "\n " LEXOMAT_LICENCE_TEXT " ${licence}")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in
+  ${LEXOMAT_DEBIAN_DIR}/copyright @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in
+  ${LEXOMAT_DEBIAN_DIR}/changelog.Debian @ONLY)
+file(STRINGS ${LEXOMAT_DEBIAN_DIR}/changelog.Debian changelog_top LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^lexomat \\(${LEXOMAT_DEBIAN_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/debian/changelog.in: the top entry is not version "
+    "${LEXOMAT_DEBIAN_VERSION}; add an entry for it")
+endif()
+
+find_program(LEXOMAT_GZIP gzip)
+mark_as_advanced(LEXOMAT_GZIP)
+if(LEXOMAT_GZIP)
+  # -n leaves out the file's name and time, so the result depends on the text alone.
+  add_custom_command(OUTPUT ${LEXOMAT_DEBIAN_DIR}/changelog.Debian.gz
+    COMMAND ${LEXOMAT_GZIP} -9nkf changelog.Debian
+    WORKING_DIRECTORY ${LEXOMAT_DEBIAN_DIR}
+    DEPENDS ${LEXOMAT_DEBIAN_DIR}/changelog.Debian
+    VERBATIM)
+  add_custom_target(lexomat_debian_changelog ALL
+    DEPENDS ${LEXOMAT_DEBIAN_DIR}/changelog.Debian.gz)
+  set(LEXOMAT_PACKAGES program=lexomat development=liblexomat-dev)
+  if(LEXOMAT_HAS_SHARED)
+    list(APPEND LEXOMAT_PACKAGES runtime=${LEXOMAT_RUNTIME_PACKAGE})
+  endif()
+  foreach(entry IN LISTS LEXOMAT_PACKAGES)
+    string(REPLACE "=" ";" entry "${entry}")
+    list(GET entry 0 component)
+    list(GET entry 1 package)
+    install(FILES ${LEXOMAT_DEBIAN_DIR}/copyright ${LEXOMAT_DEBIAN_DIR}/changelog.Debian.gz
+      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
+      COMPONENT ${component} EXCLUDE_FROM_ALL)
+  endforeach()
+else()
+  message(STATUS "lexomat: no gzip, the Debian packages would lack their changelog")
+endif()
+
+set(CPACK_PACKAGE_NAME lexomat)
+set(CPACK_PACKAGE_VENDOR "the lexomat authors")
+set(CPACK_PACKAGE_CONTACT "${LEXOMAT_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY lexomat)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-options.cmake)
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL program development)
+if(LEXOMAT_HAS_SHARED)
+  list(APPEND CPACK_COMPONENTS_ALL runtime)
+  set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS runtime) # Depends: liblexomat1 (= the same version)
+endif()
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${LEXOMAT_DEBIAN_REVISION})
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# Each description: the synopsis, then the long description.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME lexomat)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "frequency dictionary of a text file
+The lexomat program reads a text file line by line, cuts every line into
+words and counts each distinct word, keeping the words in the order of their
+first appearance. It writes the counts as a semicolon-separated listing on
+standard output, ready for a spreadsheet or a script.
+.
+It is made for short texts: its table holds 500 distinct words of at most
+29 characters. Words are compared byte for byte, so texts in any 8-bit code
+table and in UTF-8 are counted.")
+
+set(LEXOMAT_LIBRARY_DESCRIPTION "liblexomat is a small library, callable from C and C++, with the word
+frequency table and the word scanner of the lexomat program, a second
+scanner that keeps only letters, and letter tests and case conversion for
+Russian and English text in code pages 866 and 1251 and a third table.")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${LEXOMAT_RUNTIME_PACKAGE})
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/triggers)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "word frequency table and Cyrillic letter library
+${LEXOMAT_LIBRARY_DESCRIPTION}
+.
+This package holds the shared library.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME liblexomat-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "word frequency table and Cyrillic letter library - development files
+${LEXOMAT_LIBRARY_DESCRIPTION}
+.
+This package holds the headers, the static library, a CMake package and a
+pkg-config file, and the manual pages of every function.")
+include(CPack)
