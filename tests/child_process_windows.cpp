@@ -148,10 +148,19 @@ ChildResult run_child(const ChildSpec &spec) {
     if ((out == INVALID_HANDLE_VALUE && spec.stdout_mode != Stdout::Closed) ||
         err == INVALID_HANDLE_VALUE || in == INVALID_HANDLE_VALUE) {
         result.start_failure = failure("cannot open the child's files");
-    } else if (!CreateProcessW(nullptr, &command_line[0], nullptr, nullptr, TRUE,
-                               CREATE_UNICODE_ENVIRONMENT, &environment[0], nullptr, &startup,
-                               &process)) {
-        result.start_failure = failure("CreateProcessW");
+    } else {
+        // Wine now and then fails to start a process under load (error 1359, an internal
+        // error); the child has not run, so another attempt hides nothing of it.
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            if (attempt > 0)
+                Sleep(100);
+            started = CreateProcessW(nullptr, &command_line[0], nullptr, nullptr, TRUE,
+                                     CREATE_UNICODE_ENVIRONMENT, &environment[0], nullptr, &startup,
+                                     &process) != 0;
+        }
+        if (!started)
+            result.start_failure = failure("CreateProcessW");
     }
     for (HANDLE handle : {out, err, in})
         if (handle != INVALID_HANDLE_VALUE)
