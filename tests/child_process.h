@@ -28,17 +28,20 @@ struct ChildSpec {
     std::string err_path; // the file for standard error
 };
 
-struct ChildResult {
-    std::string pipe_out;      // Stdout::Pipe: the bytes read
-    int exit_code = -1;        // -1 when the child did not exit normally
-    int signal = 0;            // the signal that ended the child, else 0
-    long pipe_size = 0;        // Stdout::Pipe: the capacity of the pipe
-    long long peak_kib = 0;    // the child's peak resident memory in KiB; 0: not known
-    std::string start_failure; // why the child could not be started, else empty
+// The outcome of a run. out holds what the test read from a Stdout::Pipe; the runner fills in
+// the rest of out and err from their files.
+struct Run {
+    std::string out;
+    std::string err;
+    int exit_code = -1;     // -1 when the child did not exit normally
+    int signal = 0;         // the signal that ended the child, else 0
+    long pipe_size = 0;     // Stdout::Pipe: the capacity of the pipe
+    long long peak_kib = 0; // the child's peak resident memory in KiB; 0: not known
 };
 
-// Runs the child to its end; standard input is the null device.
-ChildResult run_child(const ChildSpec &spec);
+// Runs the child to its end; standard input is the null device. When the child cannot be
+// started, start_failure tells why.
+Run run_child(const ChildSpec &spec, std::string &start_failure);
 
 // This process's environment, NAME=value, in UTF-8.
 std::vector<std::string> current_environment();

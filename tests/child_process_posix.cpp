@@ -68,8 +68,8 @@ long pipe_block_size() {
     return size;
 }
 
-ChildResult run_child(const ChildSpec &spec) {
-    ChildResult result;
+Run run_child(const ChildSpec &spec, std::string &start_failure) {
+    Run result;
     std::vector<std::string> command = spec.command;
     std::vector<char *> argv;
     for (std::string &word : command)
@@ -95,7 +95,7 @@ ChildResult run_child(const ChildSpec &spec) {
     case Stdout::Pipe:
     case Stdout::FullPipe:
         if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
-            result.start_failure = failure("pipe");
+            start_failure = failure("pipe");
             return result;
         }
 #ifdef F_SETPIPE_SZ
@@ -112,7 +112,7 @@ ChildResult run_child(const ChildSpec &spec) {
     const int err_fd = open(spec.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int in_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if ((out_fd < 0 && spec.stdout_mode != Stdout::Closed) || err_fd < 0 || in_fd < 0) {
-        result.start_failure = failure("cannot open the child's files");
+        start_failure = failure("cannot open the child's files");
         for (int fd : {out_fd, err_fd, in_fd, pipe_fds[0]})
             if (fd >= 0)
                 close(fd);
@@ -133,7 +133,7 @@ ChildResult run_child(const ChildSpec &spec) {
         _exit(127);
     }
     if (pid < 0)
-        result.start_failure = failure("fork");
+        start_failure = failure("fork");
     for (int fd : {out_fd, err_fd, in_fd})
         if (fd >= 0)
             close(fd);
@@ -141,7 +141,7 @@ ChildResult run_child(const ChildSpec &spec) {
     // full until the child has ended.
     if (spec.stdout_mode == Stdout::Pipe) {
         if (pid > 0)
-            result.pipe_out = read_some(pipe_fds[0], spec.pipe_bytes);
+            result.out = read_some(pipe_fds[0], spec.pipe_bytes);
         close(pipe_fds[0]);
         pipe_fds[0] = -1;
     }

@@ -108,10 +108,10 @@ long pipe_block_size() {
     return 0; // stdio on Windows does not size its buffer by the pipe
 }
 
-ChildResult run_child(const ChildSpec &spec) {
-    ChildResult result;
+Run run_child(const ChildSpec &spec, std::string &start_failure) {
+    Run result;
     if (spec.stdout_mode == Stdout::DevFull || spec.stdout_mode == Stdout::FullPipe) {
-        result.start_failure = "no such standard output on Windows";
+        start_failure = "no such standard output on Windows";
         return result;
     }
     std::wstring command_line;
@@ -147,7 +147,7 @@ ChildResult run_child(const ChildSpec &spec) {
     PROCESS_INFORMATION process{};
     if ((out == INVALID_HANDLE_VALUE && spec.stdout_mode != Stdout::Closed) ||
         err == INVALID_HANDLE_VALUE || in == INVALID_HANDLE_VALUE) {
-        result.start_failure = failure("cannot open the child's files");
+        start_failure = failure("cannot open the child's files");
     } else {
         // Wine now and then fails to start a process under load (error 1359, an internal
         // error); the child has not run, so another attempt hides nothing of it.
@@ -160,17 +160,17 @@ ChildResult run_child(const ChildSpec &spec) {
                                      &process) != 0;
         }
         if (!started)
-            result.start_failure = failure("CreateProcessW");
+            start_failure = failure("CreateProcessW");
     }
     for (HANDLE handle : {out, err, in})
         if (handle != INVALID_HANDLE_VALUE)
             CloseHandle(handle);
     if (pipe_read != INVALID_HANDLE_VALUE) {
-        if (result.start_failure.empty())
-            result.pipe_out = read_some(pipe_read, spec.pipe_bytes);
+        if (start_failure.empty())
+            result.out = read_some(pipe_read, spec.pipe_bytes);
         CloseHandle(pipe_read);
     }
-    if (!result.start_failure.empty())
+    if (!start_failure.empty())
         return result;
 
     CloseHandle(process.hThread);

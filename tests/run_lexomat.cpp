@@ -122,20 +122,16 @@ Run run_lexomat(const std::vector<std::string> &args, const Options &options) {
     spec.out_path = scratch.dir() + "/stdout";
     spec.err_path = scratch.dir() + "/stderr";
 
-    const ChildResult child = run_child(spec);
-    Run run;
-    if (!child.start_failure.empty()) {
-        ADD_FAILURE() << child.start_failure;
+    std::string start_failure;
+    Run run = run_child(spec, start_failure);
+    if (!start_failure.empty()) {
+        ADD_FAILURE() << start_failure;
         return run;
     }
-    run.out = as_compared(spec.stdout_mode == Stdout::Pipe       ? child.pipe_out
-                          : spec.stdout_mode == Stdout::Captured ? read_file(spec.out_path)
-                                                                 : "");
+    if (spec.stdout_mode == Stdout::Captured)
+        run.out = read_file(spec.out_path);
+    run.out = as_compared(run.out);
     run.err = as_compared(read_file(spec.err_path));
-    run.exit_code = child.exit_code;
-    run.signal = child.signal;
-    run.pipe_size = child.pipe_size;
-    run.peak_kib = child.peak_kib;
     return run;
 }
 

@@ -48,15 +48,6 @@ struct Options {
     bool calloc_wrapped = false; // run the test build of lexomat whose calloc is wrapped
 };
 
-struct Run {
-    std::string out; // with Stdout::Pipe: the bytes read from the pipe
-    std::string err;
-    int exit_code = -1;     // -1 when the child did not exit normally
-    int signal = 0;         // the signal that ended the child, else 0
-    long pipe_size = 0;     // Stdout::Pipe: the capacity of the pipe
-    long long peak_kib = 0; // the child's peak resident memory; 0: not known
-};
-
 // A scratch directory for generated inputs and captured outputs, removed at exit. Paths are
 // UTF-8 strings on every platform.
 class Scratch {
