@@ -41,9 +41,8 @@ bool write_listing(const WSTR *wordchain) {
     return flushed && !std::ferror(stdout);
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+// The run: the arguments, the reading loop and the listing; returns the exit code.
+int run(int argc, char **argv) {
     static unsigned char mainstring[kLineSize];
     WSTR *wordchain = nullptr;
     int iMax = 0;
@@ -53,7 +52,10 @@ int main(int argc, char **argv) {
         message(kUsage);
         return kUsageError;
     }
-    std::FILE *fInput = lexomat::open_stream(argv[1], "rt");
+    // Binary mode: a Windows text-mode read would end the file at its first byte 0x1A and drop
+    // the rest unseen. A carriage return separates words like a line feed, so CRLF lines count
+    // the same words either way.
+    std::FILE *fInput = lexomat::open_stream(argv[1], "rb");
     if (fInput == nullptr) {
         message(kOpenFailed);
         return kIoOrMemory;
@@ -115,3 +117,17 @@ int main(int argc, char **argv) {
     idelete_WSTR(&wordchain);
     return written ? kSuccess : kIoOrMemory;
 }
+
+} // namespace
+
+#ifdef _WIN32
+// main would get its arguments in the ANSI code page, which cannot name every file; wmain gets
+// them whole, and the run sees them in UTF-8.
+extern "C" int wmain(int argc, wchar_t **argv) {
+    return lexomat::run_with_utf8_arguments(argc, argv, run);
+}
+#else
+int main(int argc, char **argv) {
+    return run(argc, argv);
+}
+#endif

@@ -3,6 +3,9 @@
 // another program such as valgrind.
 #include "run_lexomat.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,11 +27,27 @@ TEST(CommandLine, WrongArgumentCountIsAUsageError) {
 }
 
 TEST(InputFile, MissingFileIsNotOpened) {
-    expect_run(run_lexomat({Scratch::get().fresh_path()}), "", kOpenFailed, 2);
+    // Blanks, quotes and backslashes stay inside the one argument.
+    const std::string path = Scratch::get().fresh_path();
+    for (const std::string &name : {path, path + " two \"words\" \\", path + "\\"}) {
+        SCOPED_TRACE(name);
+        expect_run(run_lexomat({name}), "", kOpenFailed, 2);
+    }
 }
 
-TEST(InputFile, DirectoryCannotBeRead) {
-    expect_run(run_lexomat({Scratch::get().dir().string()}), "", kReadFailed, 2);
+TEST(InputFile, DirectoryIsNoFileToRead) {
+    // POSIX opens a directory and fails at the first read; Windows does not open it.
+    expect_run(run_lexomat({Scratch::get().dir()}), "", kWindows ? kOpenFailed : kReadFailed, 2);
+}
+
+TEST(InputFile, NamesInAnyScriptOpen) {
+    // On POSIX a name is its bytes, here UTF-8; Windows opens it by its wide-character name,
+    // whatever the ANSI code page.
+    for (const char *name : {u8"日本-тест.txt", "two words; & more.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string file = Scratch::get().file("word\n", name);
+        expect_run(run_lexomat({file}), listing({{"word", 1, 0}}), kDone, 0);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -100,6 +119,12 @@ std::vector<ListingCase> listing_cases() {
          "[x]\\y^_`{|}~\x7F \"q\";\"r\"\n",
          {{"[x]\\y^_`{|}~\x7F", 1, 0}, {"q", 1, 512}, {"r", 1, 512}},
          kDone},
+        // 0x1A is a separator like the other control characters; the file goes on behind it.
+        {"ControlZSeparates",
+         "the\x1A"
+         "cat\x1A\x1A\nthe end\n",
+         {{"the", 2, 0}, {"cat", 1, 0}, {"end", 1, 0}},
+         kDone},
         // The scanner stops at a zero byte; the rest of that line is not counted.
         {"ZeroByteEndsTheLine",
          bytes("alpha\0beta gamma\ndelta\n"),
@@ -157,6 +182,8 @@ TEST(TableLimit, AnyWordAfterThe500thIsRefused) {
         {"a new word", text + "new\n"},
         {"a word already counted", text + word_number(7) + "\n"},
         {"the 500th word again", text + word_number(499)},
+        {"a word behind a byte 0x1A", text + "\x1A"
+                                             "new\n"},
     };
     for (const auto &[name, input] : cases) {
         SCOPED_TRACE(name);
@@ -173,6 +200,38 @@ TEST(FrequencyLimit, ListsUpTo32767Occurrences) {
 TEST(FrequencyLimit, The32768thOccurrenceIsRefused) {
     const std::string text = "first\n" + repeat("the the the the\n", 32768 / 4) + "last\n";
     expect_run(run_lexomat({Scratch::get().file(text)}), "", kWordRefused, 4);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Memory: every word buffer is released before the next, so the peak memory of a run does not
+// grow with the input. A run over 20 MiB of separators (one empty word each) is compared with a
+// run over a tiny file, which takes out what an emulator needs for itself and, on Linux, the
+// test process's own memory that a forked child starts with. (That is why this test lives here
+// and not beside the fault tests, whose cases hold tens of MiB.)
+
+TEST(Memory, PeakDoesNotGrowWithTheInput) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps released blocks in quarantine; its leak check "
+                    "stands in for this test";
+#endif
+    if (const char *wrapper = std::getenv("LEXOMAT_WRAPPER"); wrapper != nullptr && *wrapper)
+        GTEST_SKIP() << "the peak of a run under LEXOMAT_WRAPPER is the wrapper's";
+    const std::string tiny = Scratch::get().file("the cat\n");
+    std::string big;
+    {
+        const std::string line = repeat(" ,.;0123456789\t", 49) + " \n";
+        const std::string text = repeat(line, (20 << 20) / static_cast<int>(line.size()));
+        big = Scratch::get().file(text);
+    } // the text is released before the runs, so that the child starts as small as with tiny
+    const auto large_run = run_lexomat({big});
+    expect_run(large_run, kEmptyListing, kDone, 0);
+    const auto small_run = run_lexomat({tiny});
+    expect_run(small_run, listing({{"the", 1, 0}, {"cat", 1, 0}}), kDone, 0);
+    if (large_run.peak_kib == 0 || small_run.peak_kib == 0)
+        GTEST_SKIP() << "the system reports no peak memory of a child";
+    EXPECT_LT(large_run.peak_kib - small_run.peak_kib, 4 * 1024)
+        << "peak KiB over 20 MiB: " << large_run.peak_kib << ", over 8 bytes "
+        << small_run.peak_kib;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -193,6 +252,8 @@ class WriteFailureTest : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(WriteFailureTest, ReportsTheLostListing) {
     const WriteCase &c = GetParam();
+    if (kWindows && c.stdout_mode == Stdout::DevFull)
+        GTEST_SKIP() << "Windows has no device that is always full, like /dev/full";
     Options options;
     options.stdout_mode = c.stdout_mode;
     expect_run(run_lexomat({Scratch::get().file(c.input)}, options), "", c.err, 2);
@@ -213,6 +274,51 @@ std::vector<WriteCase> write_cases() {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WriteFailureTest, ::testing::ValuesIn(write_cases()),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Rows of distinct words whose listing, without its two closing line breaks, is `size` bytes.
+std::vector<Row> rows_listed_in(std::size_t size) {
+    std::vector<Row> rows;
+    std::size_t left = size - kHeader.size();
+    while (left > 0) {
+        const int number = static_cast<int>(rows.size()) + 1;
+        // A row is its number, the word and 8 bytes: quotes, semicolons, "1", "0", line break.
+        const std::size_t fixed = std::to_string(number).size() + 8;
+        const std::size_t least_next = std::to_string(number + 1).size() + 8 + 3;
+        std::size_t word = std::min<std::size_t>(29, left - fixed);
+        const std::size_t rest = left - fixed - word;
+        if (rest != 0 && rest < least_next)
+            word -= least_next - rest; // leave room for a word of 3 characters
+        rows.push_back({word_number(number - 1) + std::string(word - 3, 'z'), 1, 0});
+        left -= fixed + word;
+    }
+    return rows;
+}
+
+// stdio drops a buffer whose write failed and goes on, so a loss may show in the stream's error
+// flag alone. A listing that fills the output buffer to its last byte, written into a full
+// non-blocking pipe, fails at its last byte, and the flush after it has nothing left to write.
+// stdio sizes the buffer by the pipe's block size, up to BUFSIZ (glibc): each is tried.
+TEST(WriteFailure, ListingDroppedByAFullNonBlockingPipe) {
+    if (kWindows)
+        GTEST_SKIP() << "needs a non-blocking POSIX pipe as standard output";
+    const std::size_t block = static_cast<std::size_t>(pipe_block_size());
+    std::vector<std::size_t> sizes = {BUFSIZ, 4096};
+    if (block > 0 && block < BUFSIZ)
+        sizes.push_back(block);
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    for (const std::size_t size : sizes) {
+        SCOPED_TRACE("output buffer of " + std::to_string(size) + " bytes");
+        const std::vector<Row> rows = rows_listed_in(size - 1);
+        ASSERT_EQ(listing(rows).size(), size + 1);
+        std::string text;
+        for (const Row &row : rows)
+            text += row.word + "\n";
+        Options options;
+        options.stdout_mode = Stdout::FullPipe;
+        expect_run(run_lexomat({Scratch::get().file(text)}, options), "", kDone + kWriteFailed, 2);
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Allocation failures, made with the failalloc library: the first calloc of a run makes the

@@ -120,7 +120,7 @@ TEST_P(AllocationSweep, EveryFailedCallocEndsWithItsMessage) {
     ASSERT_GE(calls, 1u);
     // The report's second line: descriptors still open at exit, the input closed (and whatever
     // the child inherited).
-    const std::string report = (Scratch::get().dir() / "calloc-count").string();
+    const std::string report = calloc_report_path();
     const auto descriptors = [&] {
         const std::string text = read_file(report);
         return text.substr(std::min(text.size(), text.find('\n')));
@@ -160,28 +160,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
-// A reader that closes the pipe after a few bytes: lexomat ends at once, by SIGPIPE or, where
-// SIGPIPE is ignored, with the write message; it never blocks.
+// A reader that closes the pipe after a few bytes: lexomat ends at once, on POSIX by SIGPIPE or,
+// where SIGPIPE is ignored, with the write message; on Windows, which has no SIGPIPE, with the
+// write message. It never blocks (a hang is stopped by the test's timeout).
 
 TEST(ClosedPipe, EndsAtOnceWhenTheReaderGoes) {
     const std::string expected = listing(kLongWords.second);
     Options options;
     options.stdout_mode = Stdout::Pipe;
     options.pipe_bytes = 16;
-    options.timeout_seconds = 30;
     const auto run = run_lexomat({Scratch::get().file(kLongWords.first)}, options);
-    ASSERT_FALSE(run.timed_out) << "lexomat still ran after the reader had gone";
     ASSERT_GT(run.pipe_size, 0);
     ASSERT_LT(static_cast<std::size_t>(run.pipe_size), expected.size())
         << "the listing must not fit in the pipe";
     EXPECT_EQ(run.out, expected.substr(0, 16));
+#ifdef SIGPIPE
     if (run.signal != 0) {
         EXPECT_EQ(run.signal, SIGPIPE);
         EXPECT_EQ(run.err, kDone);
-    } else {
-        EXPECT_EQ(run.exit_code, 2);
-        EXPECT_EQ(run.err, kDone + kWriteFailed);
+        return;
     }
+#endif
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err, kDone + kWriteFailed);
 }
 
 // ---------------------------------------------------------------------------------------------

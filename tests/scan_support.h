@@ -4,11 +4,9 @@
 #define LEXOMAT_TESTS_SCAN_SUPPORT_H
 
 #include "SIMPSCAN.h"
+#include "guarded_bytes.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,34 +21,7 @@ namespace scan_support {
 // and a code table.
 using Scanner = std::function<short(unsigned char **, const unsigned char *, int *)>;
 
-// Bytes placed against an inaccessible page, so that reading one byte too far (past the end, or
-// before the start) stops the test at once, with or without a memory checker. A single byte is
-// against an inaccessible page on both sides.
-class GuardedBytes {
-  public:
-    enum Side { kGuardAfter, kGuardBefore };
-
-    GuardedBytes(const std::string &bytes, Side side) {
-        page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        map_ = static_cast<unsigned char *>(
-            mmap(nullptr, 3 * page_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-        if (map_ == MAP_FAILED || bytes.size() > page_ ||
-            mprotect(map_ + page_, page_, PROT_READ | PROT_WRITE) != 0)
-            std::abort();
-        data_ = side == kGuardAfter ? map_ + 2 * page_ - bytes.size() : map_ + page_;
-        std::memcpy(data_, bytes.data(), bytes.size());
-    }
-    ~GuardedBytes() { munmap(map_, 3 * page_); }
-    GuardedBytes(const GuardedBytes &) = delete;
-    GuardedBytes &operator=(const GuardedBytes &) = delete;
-
-    const unsigned char *data() const { return data_; }
-
-  private:
-    size_t page_ = 0;
-    unsigned char *map_ = nullptr;
-    unsigned char *data_ = nullptr;
-};
+using lexomat_test::GuardedBytes;
 
 // The bytes with everything outside printable ASCII (and the backslash) written as \xNN.
 inline std::string printable(const std::string &bytes) {

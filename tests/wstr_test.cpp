@@ -1,5 +1,6 @@
 // Unit tests of the word frequency table (WSTR.h).
 #include "WSTR.h"
+#include "guarded_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace {
+
+using lexomat_test::GuardedBytes;
 
 const std::string kHeader = "\"NUMBER\";\"WORD\";\"FREQ\";\"STATUS\"\n";
 
@@ -211,6 +214,42 @@ TEST_F(WstrTable, FiveHundredthWordIsStoredThenEveryWordIsRefused) {
     EXPECT_EQ(iadd_word(words, &count, nullptr), 2);
     EXPECT_EQ(count, 500);
     EXPECT_EQ(snapshot(words), before);
+}
+
+// A count above the capacity is refused as a full table before any slot is looked at. The table
+// lies against an inaccessible page, so a look past its last entry stops the test.
+TEST_F(WstrTable, CountAboveTheCapacityIsRefusedAsFull) {
+    fill_to(WSTR_CAPACITY);
+    GuardedBytes guarded(
+        std::string(reinterpret_cast<const char *>(words), WSTR_CAPACITY * sizeof(WSTR)),
+        GuardedBytes::kGuardAfter);
+    WSTR *table = reinterpret_cast<WSTR *>(guarded.data());
+    const auto before = snapshot(table);
+    const struct {
+        const char *name;
+        std::function<int(WSTR *, int *)> run;
+    } operations[] = {
+        {"ichecking_word_s, a new word",
+         [](WSTR *w, int *n) { return ichecking_word_s(w, n, u("new")); }},
+        {"ichecking_word_s, a known word",
+         [](WSTR *w, int *n) { return ichecking_word_s(w, n, u("w0")); }},
+        {"ichecking_word", [](WSTR *w, int *n) { return ichecking_word(w, n, u("new"), 7, 866); }},
+        {"iadd_word", [](WSTR *w, int *n) { return iadd_word(w, n, u("new")); }},
+        {"iadd_word, no word", [](WSTR *w, int *n) { return iadd_word(w, n, nullptr); }},
+        {"icompare_words_s", [](WSTR *w, int *n) { return icompare_words_s(w, n, 0, u("w0")); }},
+        {"icompare_words",
+         [](WSTR *w, int *n) { return icompare_words(w, n, 0, u("w0"), 1, 1251); }},
+        {"iadd_freq", [](WSTR *w, int *n) { return iadd_freq(w, n, 0, 1); }},
+    };
+    for (const int over : {WSTR_CAPACITY + 1, 100000, INT_MAX}) {
+        for (const auto &operation : operations) {
+            SCOPED_TRACE(std::string(operation.name) + ", count " + std::to_string(over));
+            int n = over;
+            EXPECT_EQ(operation.run(table, &n), WSTR_FULL);
+            EXPECT_EQ(n, over);
+        }
+    }
+    EXPECT_EQ(snapshot(table), before);
 }
 
 TEST_F(WstrTable, ListingShowsEveryStoredWordOfAFullTable) {
