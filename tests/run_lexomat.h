@@ -11,7 +11,8 @@
 // allocation-failure tests load with LD_PRELOAD. A report from the wrapper shows as unexpected
 // bytes on standard error or as a wrong exit code.
 //
-// Needs LEXOMAT_BIN and FAILALLOC_LIB defined to the paths of lexomat and the failalloc library.
+// Needs LEXOMAT_BIN and FAILALLOC_LIB defined to the paths of lexomat and the failalloc library,
+// and LEXOMAT_EMULATOR to the words that run a target program here (empty: none).
 #ifndef LEXOMAT_TESTS_RUN_LEXOMAT_H
 #define LEXOMAT_TESTS_RUN_LEXOMAT_H
 
@@ -116,10 +117,13 @@ inline std::string read_file(const std::string &path) {
     return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
 
+// The words put before lexomat's command line: the emulator's (LEXOMAT_EMULATOR, set by the
+// build for a cross-built Linux program), then LEXOMAT_WRAPPER's.
 inline std::vector<std::string> wrapper_words() {
     std::vector<std::string> words;
-    if (const char *wrapper = std::getenv("LEXOMAT_WRAPPER")) {
-        std::istringstream stream(wrapper);
+    const char *const sources[] = {LEXOMAT_EMULATOR, std::getenv("LEXOMAT_WRAPPER")};
+    for (const char *text : sources) {
+        std::istringstream stream(text != nullptr ? text : "");
         for (std::string word; stream >> word;)
             words.push_back(word);
     }
