@@ -120,6 +120,35 @@ install(FILES ${PROJECT_BINARY_DIR}/lexomat.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
 # ---------------------------------------------------------------------------------------------
+# The Windows package: cpack -G ZIP makes lexomat-VERSION-win64.zip of every installed file, with
+# the README and the licence beside the folders bin/, include/, lib/ and doc/.
+if(WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+    DESTINATION . COMPONENT program)
+  set(CPACK_PACKAGE_NAME lexomat)
+  set(CPACK_PACKAGE_VENDOR "the lexomat authors")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+  set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON) # lexomat-VERSION-win64/ inside the zip
+  include(CPack)
+  if(LEXOMAT_TESTS AND (NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR))
+    # Unpacks the zip and runs the lexomat.exe in it on the sample.
+    add_test(NAME windows_zip
+      COMMAND ${CMAKE_COMMAND}
+        -DCPACK=${CMAKE_CPACK_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+        -DPACKAGE=lexomat-${PROJECT_VERSION}-win64
+        "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DOBJDUMP=${CMAKE_OBJDUMP}
+        -DSAMPLE=${PROJECT_SOURCE_DIR}/samples/sample.txt
+        -DEXPECTED=${PROJECT_SOURCE_DIR}/samples/sample.expected
+        -P ${PROJECT_SOURCE_DIR}/packaging/windows/check_zip.cmake)
+    set_tests_properties(windows_zip PROPERTIES TIMEOUT 300 RUN_SERIAL ON)
+  endif()
+  return()
+endif()
+
+# ---------------------------------------------------------------------------------------------
 # The Debian packages.
 set(LEXOMAT_PACKAGE_CONTACT "lexomat maintainers <lexomat@example.org>"
   CACHE STRING "Maintainer named in the Debian packages and their changelog")
