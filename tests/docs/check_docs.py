@@ -8,7 +8,7 @@ Usage: check_docs.py --source SOURCE-DIR --build BUILD-DIR
    is lint-clean (mandoc -Tlint, groff -ww -z -man: not one message; a link page, one line
    ".so man3/PAGE.3", is checked by resolving it, as mandoc warns of every .so), and a
    compressed page was made by gzip -9n (no name, no time stamp).
-2. Runs every code block of README.md, bench/README.md and of the EXAMPLES of the pages in
+2. Runs every code block of README.md, bench/README.md and of the pages in
    doc/, each as its marker says, and compares output where the block shows it.
 
 Marking a block
@@ -19,7 +19,7 @@ In Markdown, the last non-blank line before a fenced block is its marker:
 
 In a manual page the marker is a comment line, ".\\" doc-test: MODE OPTION...", anywhere
 between the previous .EE and the block's .EX. Every block of a Markdown file and every .EX
-block of a page's EXAMPLES section must carry a marker: an unmarked block fails the test.
+block of a page must carry a marker: an unmarked block fails the test.
 
 Modes:
   run          the block is a shell script (bash, -e -o pipefail), run from a scratch folder.
@@ -36,6 +36,8 @@ Modes:
                for the target that the block links (from TARGET.c of the scratch folder, or
                an empty main), configured and built against the installed lexomat.
   output       the standard output of the runnable block just before it, byte for byte.
+  declaration  a declaration copied from a header: it must stand in one of INCLUDE/*.h as
+               shown (blanks and line breaks aside).
   skip REASON  not run; the reason (words after "skip") is required and printed.
 
 Options (after the mode):
@@ -74,7 +76,8 @@ import sys
 import tempfile
 
 DOCUMENTS = ["README.md", "bench/README.md"]
-MODES = {"run", "transcript", "python", "c", "c-fragment", "cmake", "output", "skip"}
+MODES = {"run", "transcript", "python", "c", "c-fragment", "cmake", "output", "declaration",
+         "skip"}
 BLOCK_TIMEOUT = 120
 
 failures = []
@@ -178,9 +181,7 @@ def document_blocks(source):
     for page in sorted(os.listdir(os.path.join(source, "doc"))):
         if re.fullmatch(r".+\.[1-9]", page):
             blocks = roff_blocks(os.path.join(source, "doc", page), "doc/" + page)
-            # Outside EXAMPLES a block is a format or a declaration; it is run when marked.
-            docs.append(("doc/" + page,
-                         [b for b in blocks if b.section == "EXAMPLES" or b.marker is not None]))
+            docs.append(("doc/" + page, blocks))
     return docs
 
 
@@ -227,7 +228,8 @@ class Context:
         return folder
 
     def shared_library(self):
-        """A folder holding liblexomat.so.1: the installed one, or one made from source/."""
+        """A folder holding liblexomat.so.1: the installed one, or one made from source/ with
+        the project's visibility, so that it exports what the real one does."""
         installed = os.path.join(self.prefix, self.libdir)
         if os.path.exists(os.path.join(installed, "liblexomat.so.1")):
             return installed
@@ -235,7 +237,9 @@ class Context:
             self.shared_dir = os.path.join(self.tmp, "shared")
             os.makedirs(self.shared_dir)
             src = os.path.join(self.source, "source")
-            r = run(["c++", "-std=c++17", "-O1", "-shared", "-fPIC",
+            # Built as the project builds it: hidden symbols but for the marked interface.
+            r = run(["c++", "-std=c++17", "-O1", "-shared", "-fPIC", "-fvisibility=hidden",
+                     "-fvisibility-inlines-hidden",
                      "-I", os.path.join(self.source, "INCLUDE"),
                      "-Wl,-soname,liblexomat.so.1", "-o",
                      os.path.join(self.shared_dir, "liblexomat.so.1"),
@@ -405,6 +409,16 @@ def run_document(ctx, name, blocks):
             else:
                 print(f"skip  {block.where}: {block.reason}")
             continue
+        if block.mode == "declaration":
+            squeeze = lambda text: " ".join(text.split())
+            headers = [open(os.path.join(ctx.source, "INCLUDE", h), encoding="utf-8").read()
+                       for h in sorted(os.listdir(os.path.join(ctx.source, "INCLUDE")))]
+            if any(squeeze(block.text) in squeeze(h) for h in headers):
+                print(f"ok    {block.where}: declaration as in INCLUDE/")
+            else:
+                fail(block.where, "the declaration is not in any header of INCLUDE/ as shown")
+            previous = None
+            continue
         if block.mode == "output":
             if previous is None:
                 fail(block.where, "output block after no block that ran")
@@ -466,8 +480,8 @@ def header_functions(source):
     for header in sorted(os.listdir(os.path.join(source, "INCLUDE"))):
         text = open(os.path.join(source, "INCLUDE", header), encoding="utf-8").read()
         text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
-        names += re.findall(r"(?m)^(?:[A-Z_]+\s+)?(?:unsigned\s+)?(?:char|short|int|void)"
-                            r"\s*\*?\s*(\w+)\s*\(", text)
+        # Every function of the interface is declared "LEXOMAT_API type name(".
+        names += re.findall(r"(?m)^LEXOMAT_API\b[^(;]*?\b(\w+)\s*\(", text)
     return names
 
 
