@@ -153,8 +153,11 @@ Run run_child(const ChildSpec &spec, std::string &start_failure) {
         // error); the child has not run, so another attempt hides nothing of it.
         bool started = false;
         for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-            if (attempt > 0)
+            if (attempt > 0) {
+                if (GetLastError() != ERROR_INTERNAL_ERROR)
+                    break; // any other failure is the test's to see
                 Sleep(100);
+            }
             started = CreateProcessW(nullptr, &command_line[0], nullptr, nullptr, TRUE,
                                      CREATE_UNICODE_ENVIRONMENT, &environment[0], nullptr, &startup,
                                      &process) != 0;

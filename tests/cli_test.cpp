@@ -50,6 +50,20 @@ TEST(InputFile, NamesInAnyScriptOpen) {
     }
 }
 
+// The runner's command line reaches the program as the arguments it was given: on Windows it is
+// one string, quoted as the C runtime splits it again.
+TEST(InputFile, ArgumentsReachTheProgramUnchanged) {
+    const std::vector<std::string> args = {"plain",    "two words",         "",
+                                           "a\"b",     "tab\there",         "dir\\",
+                                           "x\\\"y z", "\\\\server\\share", "end\\\\"};
+    Options options;
+    options.program = ECHO_ARGS_BIN;
+    std::string expected;
+    for (const std::string &arg : args)
+        expected += arg + "\n";
+    expect_run(run_lexomat(args, options), expected, "", 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Successful runs: the listing, and whether the closing message is written
 

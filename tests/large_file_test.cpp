@@ -16,17 +16,18 @@ TEST(LargeFile, FileOverTwoGibibytesIsReadToItsEnd) {
     const std::string path = Scratch::get().fresh_path();
     const std::streamoff tail_offset = std::streamoff{9} << 28; // 2.25 GiB
     {
-        std::ofstream stream(path, std::ios::binary);
+        std::ofstream stream(std::filesystem::u8path(path), std::ios::binary);
         stream << "alpha beta\n";
         stream.seekp(tail_offset);
         stream << "\nomega gamma alpha\n";
         ASSERT_TRUE(stream) << "cannot write " << path;
     }
     std::error_code size_error;
-    ASSERT_GT(std::filesystem::file_size(path, size_error), std::uintmax_t{1} << 31);
+    ASSERT_GT(std::filesystem::file_size(std::filesystem::u8path(path), size_error),
+              std::uintmax_t{1} << 31);
 
     const auto run = run_lexomat({path});
-    std::filesystem::remove(path);
+    std::filesystem::remove(std::filesystem::u8path(path));
     expect_run(run, listing({{"alpha", 2, 0}, {"beta", 1, 0}, {"omega", 1, 0}, {"gamma", 1, 0}}),
                kDone, 0);
 }

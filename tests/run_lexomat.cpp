@@ -114,6 +114,8 @@ Run run_lexomat(const std::vector<std::string> &args, const Options &options) {
         ADD_FAILURE() << "this build has no lexomat with a wrapped calloc";
     spec.command.push_back(LEXOMAT_BIN);
 #endif
+    if (!options.program.empty())
+        spec.command.back() = options.program;
     spec.command.insert(spec.command.end(), args.begin(), args.end());
     spec.environment = child_environment(options.env);
     spec.stdout_mode = options.stdout_mode;

@@ -46,6 +46,7 @@ struct Options {
     Stdout stdout_mode = Stdout::Captured;
     std::size_t pipe_bytes = 0;  // Stdout::Pipe: bytes read before the pipe is closed
     bool calloc_wrapped = false; // run the test build of lexomat whose calloc is wrapped
+    std::string program;         // a test helper to run in place of lexomat, when not empty
 };
 
 // A scratch directory for generated inputs and captured outputs, removed at exit. Paths are
