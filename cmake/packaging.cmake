@@ -179,17 +179,11 @@ if(NOT changelog_top MATCHES "^lexomat \\(${LEXOMAT_DEBIAN_VERSION}\\) ")
     "${LEXOMAT_DEBIAN_VERSION}; add an entry for it")
 endif()
 
-find_program(LEXOMAT_GZIP gzip)
-mark_as_advanced(LEXOMAT_GZIP)
+include(${PROJECT_SOURCE_DIR}/cmake/gzip.cmake)
 if(LEXOMAT_GZIP)
-  # -n leaves out the file's name and time, so the result depends on the text alone.
-  add_custom_command(OUTPUT ${LEXOMAT_DEBIAN_DIR}/changelog.Debian.gz
-    COMMAND ${LEXOMAT_GZIP} -9nkf changelog.Debian
-    WORKING_DIRECTORY ${LEXOMAT_DEBIAN_DIR}
-    DEPENDS ${LEXOMAT_DEBIAN_DIR}/changelog.Debian
-    VERBATIM)
-  add_custom_target(lexomat_debian_changelog ALL
-    DEPENDS ${LEXOMAT_DEBIAN_DIR}/changelog.Debian.gz)
+  set(LEXOMAT_DEBIAN_CHANGELOG ${LEXOMAT_DEBIAN_DIR}/compressed/changelog.Debian.gz)
+  lexomat_gzip(${LEXOMAT_DEBIAN_DIR}/changelog.Debian ${LEXOMAT_DEBIAN_CHANGELOG})
+  add_custom_target(lexomat_debian_changelog ALL DEPENDS ${LEXOMAT_DEBIAN_CHANGELOG})
   set(LEXOMAT_PACKAGES program=lexomat development=liblexomat-dev)
   if(LEXOMAT_HAS_SHARED)
     list(APPEND LEXOMAT_PACKAGES runtime=${LEXOMAT_RUNTIME_PACKAGE})
@@ -198,7 +192,7 @@ if(LEXOMAT_GZIP)
     string(REPLACE "=" ";" entry "${entry}")
     list(GET entry 0 component)
     list(GET entry 1 package)
-    install(FILES ${LEXOMAT_DEBIAN_DIR}/copyright ${LEXOMAT_DEBIAN_DIR}/changelog.Debian.gz
+    install(FILES ${LEXOMAT_DEBIAN_DIR}/copyright ${LEXOMAT_DEBIAN_CHANGELOG}
       DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
       COMPONENT ${component} EXCLUDE_FROM_ALL)
   endforeach()

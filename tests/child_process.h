@@ -15,11 +15,11 @@ enum class Stdout {
     Captured, // a file, read back after the run
     DevFull,  // /dev/full (POSIX)
     Closed,   // no standard output at all
-    Pipe,     // a small pipe, from which ChildSpec::pipe_bytes are read before it is closed
+    Pipe,     // a small pipe, from which ChildCommand::pipe_bytes are read before it is closed
     FullPipe, // a non-blocking pipe already full when the child starts (POSIX)
 };
 
-struct ChildSpec {
+struct ChildCommand {
     std::vector<std::string> command;     // the program and its arguments, in UTF-8
     std::vector<std::string> environment; // the child's whole environment, NAME=value, UTF-8
     Stdout stdout_mode = Stdout::Captured;
@@ -41,7 +41,7 @@ struct Run {
 
 // Runs the child to its end; standard input is the null device. When the child cannot be
 // started, start_failure tells why.
-Run run_child(const ChildSpec &spec, std::string &start_failure);
+Run run_child(const ChildCommand &child, std::string &start_failure);
 
 // This process's environment, NAME=value, in UTF-8.
 std::vector<std::string> current_environment();

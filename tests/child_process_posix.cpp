@@ -68,14 +68,14 @@ long pipe_block_size() {
     return size;
 }
 
-Run run_child(const ChildSpec &spec, std::string &start_failure) {
+Run run_child(const ChildCommand &child, std::string &start_failure) {
     Run result;
-    std::vector<std::string> command = spec.command;
+    std::vector<std::string> command = child.command;
     std::vector<char *> argv;
     for (std::string &word : command)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    std::vector<std::string> environment = spec.environment;
+    std::vector<std::string> environment = child.environment;
     std::vector<char *> envp;
     for (std::string &entry : environment)
         envp.push_back(entry.data());
@@ -83,9 +83,9 @@ Run run_child(const ChildSpec &spec, std::string &start_failure) {
 
     int out_fd = -1;
     int pipe_fds[2] = {-1, -1};
-    switch (spec.stdout_mode) {
+    switch (child.stdout_mode) {
     case Stdout::Captured:
-        out_fd = open(spec.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        out_fd = open(child.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         break;
     case Stdout::DevFull:
         out_fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
@@ -102,16 +102,16 @@ Run run_child(const ChildSpec &spec, std::string &start_failure) {
         fcntl(pipe_fds[1], F_SETPIPE_SZ, 4096); // the smallest a pipe can be
         result.pipe_size = fcntl(pipe_fds[1], F_GETPIPE_SZ);
 #endif
-        if (spec.stdout_mode == Stdout::FullPipe) {
+        if (child.stdout_mode == Stdout::FullPipe) {
             fcntl(pipe_fds[1], F_SETFL, fcntl(pipe_fds[1], F_GETFL) | O_NONBLOCK);
             fill(pipe_fds[1]);
         }
         out_fd = pipe_fds[1];
         break;
     }
-    const int err_fd = open(spec.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err_fd = open(child.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int in_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if ((out_fd < 0 && spec.stdout_mode != Stdout::Closed) || err_fd < 0 || in_fd < 0) {
+    if ((out_fd < 0 && child.stdout_mode != Stdout::Closed) || err_fd < 0 || in_fd < 0) {
         start_failure = failure("cannot open the child's files");
         for (int fd : {out_fd, err_fd, in_fd, pipe_fds[0]})
             if (fd >= 0)
@@ -139,9 +139,9 @@ Run run_child(const ChildSpec &spec, std::string &start_failure) {
             close(fd);
     // A small pipe is read, then closed while the child may still write; a full one is left
     // full until the child has ended.
-    if (spec.stdout_mode == Stdout::Pipe) {
+    if (child.stdout_mode == Stdout::Pipe) {
         if (pid > 0)
-            result.out = read_some(pipe_fds[0], spec.pipe_bytes);
+            result.out = read_some(pipe_fds[0], child.pipe_bytes);
         close(pipe_fds[0]);
         pipe_fds[0] = -1;
     }

@@ -108,25 +108,25 @@ long pipe_block_size() {
     return 0; // stdio on Windows does not size its buffer by the pipe
 }
 
-Run run_child(const ChildSpec &spec, std::string &start_failure) {
+Run run_child(const ChildCommand &child, std::string &start_failure) {
     Run result;
-    if (spec.stdout_mode == Stdout::DevFull || spec.stdout_mode == Stdout::FullPipe) {
+    if (child.stdout_mode == Stdout::DevFull || child.stdout_mode == Stdout::FullPipe) {
         start_failure = "no such standard output on Windows";
         return result;
     }
     std::wstring command_line;
-    for (const std::string &word : spec.command)
+    for (const std::string &word : child.command)
         command_line += (command_line.empty() ? L"" : L" ") + quoted(widen(word));
     std::wstring environment;
-    for (const std::string &entry : spec.environment)
+    for (const std::string &entry : child.environment)
         environment += widen(entry) + L'\0';
     environment += L'\0';
 
     HANDLE out = INVALID_HANDLE_VALUE;
     HANDLE pipe_read = INVALID_HANDLE_VALUE;
-    if (spec.stdout_mode == Stdout::Captured) {
-        out = open_for_child(spec.out_path, GENERIC_WRITE, CREATE_ALWAYS);
-    } else if (spec.stdout_mode == Stdout::Pipe) {
+    if (child.stdout_mode == Stdout::Captured) {
+        out = open_for_child(child.out_path, GENERIC_WRITE, CREATE_ALWAYS);
+    } else if (child.stdout_mode == Stdout::Pipe) {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
         if (CreatePipe(&pipe_read, &out, &inherit, 4096)) {
             SetHandleInformation(pipe_read, HANDLE_FLAG_INHERIT, 0);
@@ -135,7 +135,7 @@ Run run_child(const ChildSpec &spec, std::string &start_failure) {
             result.pipe_size = static_cast<long>(size);
         }
     }
-    const HANDLE err = open_for_child(spec.err_path, GENERIC_WRITE, CREATE_ALWAYS);
+    const HANDLE err = open_for_child(child.err_path, GENERIC_WRITE, CREATE_ALWAYS);
     const HANDLE in = open_for_child("NUL", GENERIC_READ, OPEN_EXISTING);
 
     STARTUPINFOW startup{};
@@ -145,7 +145,7 @@ Run run_child(const ChildSpec &spec, std::string &start_failure) {
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    if ((out == INVALID_HANDLE_VALUE && spec.stdout_mode != Stdout::Closed) ||
+    if ((out == INVALID_HANDLE_VALUE && child.stdout_mode != Stdout::Closed) ||
         err == INVALID_HANDLE_VALUE || in == INVALID_HANDLE_VALUE) {
         start_failure = failure("cannot open the child's files");
     } else {
@@ -170,7 +170,7 @@ Run run_child(const ChildSpec &spec, std::string &start_failure) {
             CloseHandle(handle);
     if (pipe_read != INVALID_HANDLE_VALUE) {
         if (start_failure.empty())
-            result.out = read_some(pipe_read, spec.pipe_bytes);
+            result.out = read_some(pipe_read, child.pipe_bytes);
         CloseHandle(pipe_read);
     }
     if (!start_failure.empty())

@@ -103,37 +103,29 @@ std::string read_file(const std::string &path) {
 }
 
 Run run_lexomat(const std::vector<std::string> &args, const Options &options) {
-    ChildSpec spec;
-    spec.command = words_of(LEXOMAT_EMULATOR);
+    ChildCommand child;
+    child.command = words_of(LEXOMAT_EMULATOR);
     for (const std::string &word : words_of(std::getenv("LEXOMAT_WRAPPER")))
-        spec.command.push_back(word);
-#ifdef LEXOMAT_CALLOC_WRAPPED_BIN
-    spec.command.push_back(options.calloc_wrapped ? LEXOMAT_CALLOC_WRAPPED_BIN : LEXOMAT_BIN);
-#else
-    if (options.calloc_wrapped)
-        ADD_FAILURE() << "this build has no lexomat with a wrapped calloc";
-    spec.command.push_back(LEXOMAT_BIN);
-#endif
-    if (!options.program.empty())
-        spec.command.back() = options.program;
-    spec.command.insert(spec.command.end(), args.begin(), args.end());
-    spec.environment = child_environment(options.env);
-    spec.stdout_mode = options.stdout_mode;
-    spec.pipe_bytes = options.pipe_bytes;
+        child.command.push_back(word);
+    child.command.push_back(options.program.empty() ? LEXOMAT_BIN : options.program);
+    child.command.insert(child.command.end(), args.begin(), args.end());
+    child.environment = child_environment(options.env);
+    child.stdout_mode = options.stdout_mode;
+    child.pipe_bytes = options.pipe_bytes;
     const Scratch &scratch = Scratch::get();
-    spec.out_path = scratch.dir() + "/stdout";
-    spec.err_path = scratch.dir() + "/stderr";
+    child.out_path = scratch.dir() + "/stdout";
+    child.err_path = scratch.dir() + "/stderr";
 
     std::string start_failure;
-    Run run = run_child(spec, start_failure);
+    Run run = run_child(child, start_failure);
     if (!start_failure.empty()) {
         ADD_FAILURE() << start_failure;
         return run;
     }
-    if (spec.stdout_mode == Stdout::Captured)
-        run.out = read_file(spec.out_path);
+    if (child.stdout_mode == Stdout::Captured)
+        run.out = read_file(child.out_path);
     run.out = as_compared(run.out);
-    run.err = as_compared(read_file(spec.err_path));
+    run.err = as_compared(read_file(child.err_path));
     return run;
 }
 
@@ -159,7 +151,7 @@ Options failing_calloc(unsigned long nth, const std::string &report) {
     options.env.push_back({"LD_PRELOAD", FAILALLOC_LIB});
     options.env.push_back({"ASAN_OPTIONS", asan_options});
 #else
-    options.calloc_wrapped = true;
+    options.program = LEXOMAT_CALLOC_WRAPPED_BIN;
 #endif
     return options;
 }

@@ -44,9 +44,8 @@ constexpr bool kWindows = false;
 struct Options {
     std::vector<std::pair<std::string, std::string>> env; // added to (or replacing) the parent's
     Stdout stdout_mode = Stdout::Captured;
-    std::size_t pipe_bytes = 0;  // Stdout::Pipe: bytes read before the pipe is closed
-    bool calloc_wrapped = false; // run the test build of lexomat whose calloc is wrapped
-    std::string program;         // a test helper to run in place of lexomat, when not empty
+    std::size_t pipe_bytes = 0; // Stdout::Pipe: bytes read before the pipe is closed
+    std::string program;        // run in place of lexomat when not empty: a test build or a helper
 };
 
 // A scratch directory for generated inputs and captured outputs, removed at exit. Paths are
