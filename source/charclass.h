@@ -7,6 +7,8 @@
 #ifndef LEXOMAT_CHARCLASS_H
 #define LEXOMAT_CHARCLASS_H
 
+#include "ruseng.h"
+
 namespace lexomat {
 
 // A word character of the simple scanner: the hyphen-minus or any byte from 0x41 up.
@@ -43,9 +45,9 @@ struct CodeTableDescription {
 // alphabet; table -2 has 31 pairs, its small letters 0x20 below their capitals, and 0xDF as a
 // letter of neither case.
 inline constexpr CodeTableDescription kCodeTables[] = {
-    {866, {{0x80, 0x8F, 0xA0}, {0x90, 0x9F, 0xE0}, {0xF0, 0xF0, 0xF1}}, 3, {1, 0}},
-    {1251, {{0xC0, 0xDF, 0xE0}, {0xA8, 0xA8, 0xB8}}, 2, {1, 0}},
-    {-2, {{0xE0, 0xFE, 0xC0}}, 1, {0xDF, 0xDF}},
+    {RUSENG_CP866, {{0x80, 0x8F, 0xA0}, {0x90, 0x9F, 0xE0}, {0xF0, 0xF0, 0xF1}}, 3, {1, 0}},
+    {RUSENG_CP1251, {{0xC0, 0xDF, 0xE0}, {0xA8, 0xA8, 0xB8}}, 2, {1, 0}},
+    {RUSENG_TABLE_M2, {{0xE0, 0xFE, 0xC0}}, 1, {0xDF, 0xDF}},
 };
 
 enum : unsigned char { kCapital = 1, kSmall = 2, kLetter = 4 };
@@ -98,15 +100,12 @@ inline unsigned char cyrillic(unsigned char c, const ByteClasses *classes, unsig
     return (classes != nullptr && (classes->flags[c] & flag) != 0) ? c : 0;
 }
 
-inline constexpr int kEnglish = 1;
-inline constexpr int kRussian = 7;
-
 // A letter of the language in the code table: Latin for English, Cyrillic for Russian, and
 // either for any other language number (the two sets never overlap).
 inline unsigned char language_letter(unsigned char c, int language, const ByteClasses *classes) {
-    if (language == kEnglish)
+    if (language == RUSENG_ENGLISH)
         return latin_letter(c);
-    if (language == kRussian)
+    if (language == RUSENG_RUSSIAN)
         return cyrillic(c, classes, kLetter);
     const unsigned char latin = latin_letter(c);
     return latin != 0 ? latin : cyrillic(c, classes, kLetter);

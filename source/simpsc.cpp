@@ -1,6 +1,7 @@
 // Word scanners: one word of a line per call, in a fresh zero-filled buffer.
 #include "SIMPSCAN.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,6 +36,7 @@ short scan_word(unsigned char **str, const unsigned char *line, int *index, Word
     if (n == kMaxChars)
         while (word_char(*p) != 0)
             ++p;
+    assert(n <= kMaxChars); // the buffer keeps its last byte zero
     if (*p != 0)
         ++p; // the separator that ends the word is consumed; the zero byte is not
     *index = static_cast<int>(p - line);

@@ -1,6 +1,7 @@
 // The word frequency table: one block of WSTR_CAPACITY entries in order of first appearance.
 #include "WSTR.h"
 
+#include <cassert>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -89,6 +90,7 @@ inline bool holds(const WSTR &slot, const Key &key) {
 // faster per slot than by 4).
 inline int find_word(const WSTR *words, int count, const Key &key) {
     static_assert(WSTR_WORD_SIZE == 30, "the compare covers bytes 0-29");
+    assert(count >= 0 && count < WSTR_CAPACITY); // the caller's guards; no read past the block
     constexpr int kUnroll = 16;
     int i = 0;
     for (; i + kUnroll <= count; i += kUnroll) {
@@ -197,10 +199,15 @@ int ichecking_word_s(WSTR *words, int *iMax, const unsigned char *newstr) {
     const int count = *iMax;
     if (count >= WSTR_CAPACITY)
         return WSTR_FULL; // every comparison and the append would refuse
+    if (count < 0)
+        return WSTR_BAD_SLOT; // as the append would: there is no slot to compare
     // The word is read once into the key (its word field as 8-byte units); every used slot is in
-    // the form of a word field too, so equality is a fixed-size compare.
+    // the form of a word field too, so equality is a fixed-size compare. That compare is the
+    // lookup's fast form of icompare_words_s, the interface's definition of equal words (29
+    // bytes, strncmp): a slot it finds must be one icompare_words_s calls equal.
     const Key key = make_key(newstr);
     const int found = find_word(words, count, key);
+    assert(found == count || icompare_words_s(words, iMax, found, newstr) == 0);
     return found < count ? iadd_freq(words, iMax, found, 1) : append_slot(words, iMax, &key);
 }
 
