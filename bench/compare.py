@@ -7,7 +7,7 @@ as a set), then times all tools interleaved, several rounds, each round in a rot
 prints a Markdown table per workload: the median wall time, the median of the per-round ratios
 lexomat / tool (below 1: lexomat is faster), and the peak memory (max RSS, measured by
 /usr/bin/time in one run of its own; for a pipeline, its largest process). Last come two tables
-of all workloads side by side: the ratios (the table of the README's Performance section) and
+of all workloads side by side: the ratios (the table that bench/README.md shows) and
 the peak memory.
 
 Peers, all with LC_ALL=C, so that every byte is one character:

@@ -75,7 +75,7 @@ import subprocess
 import sys
 import tempfile
 
-DOCUMENTS = ["README.md", "bench/README.md"]
+DOCUMENTS = ["README.md", "CONTRIBUTING.md", "bench/README.md"]
 MODES = {"run", "transcript", "python", "c", "c-fragment", "cmake", "output", "declaration",
          "skip"}
 BLOCK_TIMEOUT = 120
