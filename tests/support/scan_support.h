@@ -26,7 +26,8 @@ using lexomat_test::GuardedBytes;
 // The bytes with everything outside printable ASCII (and the backslash) written as \xNN.
 inline std::string printable(const std::string &bytes) {
     std::string out;
-    for (unsigned char c : bytes) {
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c >= 0x20 && c < 0x7F && c != '\\') {
             out += static_cast<char>(c);
         } else {
