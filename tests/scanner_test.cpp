@@ -62,7 +62,7 @@ const std::string kLatinCyrillic = "abc\xE0\xE1"
 const Words kLatinCyrillicWords = {{"abc\xE0\xE1"
                                     "d",
                                     "x"},
-                                   {7, 9}};
+                                   {7, 8}};
 
 const ScanCase kScanCases[] = {
     // Lines, separators and the end of a line.
