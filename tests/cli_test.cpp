@@ -14,17 +14,81 @@ namespace {
 
 using namespace lexomat_test;
 
-// ---------------------------------------------------------------------------------------------
-// Command line and input file
+const std::string kTwoWords = "the cat\n";
+const std::string kTwoWordsListing = listing({{"the", 1, 0}, {"cat", 1, 0}});
 
-TEST(CommandLine, WrongArgumentCountIsAUsageError) {
-    const std::string file = Scratch::get().file("word\n");
-    const std::vector<std::vector<std::string>> cases = {{}, {file, file}, {file, file, file}};
-    for (const auto &args : cases) {
-        SCOPED_TRACE(std::to_string(args.size()) + " arguments");
-        expect_run(run_lexomat(args), "", kUsage, 1);
-    }
+// ---------------------------------------------------------------------------------------------
+// Every ending of a run: its output, its message, its exit code, and no descriptor left open
+// beyond those lexomat inherited (counted at its exit by failalloc, failalloc.h)
+
+struct EndingCase {
+    const char *name;
+    // The command line, given a file that holds `text`.
+    std::vector<std::string> (*args)(const std::string &file);
+    std::string text;
+    unsigned long fail_call; // the calloc call made to fail; 0: none
+    Stdout stdout_mode;
+    std::string out, err;
+    int exit_code;
+};
+
+void PrintTo(const EndingCase &c, std::ostream *os) {
+    *os << c.name;
 }
+
+class Ending : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(Ending, EndsWithItsMessageAndLeavesNothingOpen) {
+    const EndingCase &c = GetParam();
+    const DescriptorRun r =
+        run_counting_descriptors(c.args(Scratch::get().file(c.text)), c.fail_call, c.stdout_mode);
+    expect_run(r.run, c.out, c.err, c.exit_code);
+    EXPECT_EQ(r.left_open, inherited_descriptors()) << "descriptors open at exit";
+}
+
+std::vector<std::string> the_file(const std::string &file) {
+    return {file};
+}
+
+std::vector<EndingCase> ending_cases() {
+    // A closed standard output would give its descriptor 1 to the input: a full one keeps it.
+    const Stdout lost = kWindows ? Stdout::Closed : Stdout::DevFull;
+    return {
+        {"UsageNoArgument", [](const std::string &) { return std::vector<std::string>{}; },
+         kTwoWords, 0, Stdout::Captured, "", kUsage, 1},
+        {"UsageTwoArguments",
+         [](const std::string &file) {
+             return std::vector<std::string>{file, file};
+         },
+         kTwoWords, 0, Stdout::Captured, "", kUsage, 1},
+        {"UsageThreeArguments",
+         [](const std::string &file) {
+             return std::vector<std::string>{file, file, file};
+         },
+         kTwoWords, 0, Stdout::Captured, "", kUsage, 1},
+        {"OpenFailed",
+         [](const std::string &) { return std::vector<std::string>{Scratch::get().fresh_path()}; },
+         kTwoWords, 0, Stdout::Captured, "", kOpenFailed, 2},
+        // POSIX opens a directory and fails at the first read; Windows does not open it.
+        {"ReadFailed",
+         [](const std::string &) { return std::vector<std::string>{Scratch::get().dir()}; },
+         kTwoWords, 0, Stdout::Captured, "", kWindows ? kOpenFailed : kReadFailed, 2},
+        {"NoTable", the_file, kTwoWords, 1, Stdout::Captured, "", kNoTable, 3},
+        {"NoWordBuffer", the_file, kTwoWords, 2, Stdout::Captured, "", kNoMemory, 2},
+        {"WordRefused", the_file, distinct_words(501).first, 0, Stdout::Captured, "", kWordRefused,
+         4},
+        {"Listed", the_file, kTwoWords, 0, Stdout::Captured, kTwoWordsListing, kDone, 0},
+        {"ListedWithoutClosingMessage", the_file, "the cat", 0, Stdout::Captured, kTwoWordsListing,
+         "", 0},
+        {"ListingLost", the_file, kTwoWords, 0, lost, "", kDone + kWriteFailed, 2},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, Ending, ::testing::ValuesIn(ending_cases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// The input file
 
 TEST(InputFile, MissingFileIsNotOpened) {
     // Blanks, quotes and backslashes stay inside the one argument.
@@ -33,11 +97,6 @@ TEST(InputFile, MissingFileIsNotOpened) {
         SCOPED_TRACE(name);
         expect_run(run_lexomat({name}), "", kOpenFailed, 2);
     }
-}
-
-TEST(InputFile, DirectoryIsNoFileToRead) {
-    // POSIX opens a directory and fails at the first read; Windows does not open it.
-    expect_run(run_lexomat({Scratch::get().dir()}), "", kWindows ? kOpenFailed : kReadFailed, 2);
 }
 
 TEST(InputFile, NamesInAnyScriptOpen) {
@@ -336,10 +395,8 @@ TEST(WriteFailure, ListingDroppedByAFullNonBlockingPipe) {
 
 // ---------------------------------------------------------------------------------------------
 // Allocation failures, made with the failalloc library: the first calloc of a run makes the
-// table, every later one a word buffer (one per scanner call, the end of a line included).
-
-const std::string kTwoWords = "the cat\n";
-const std::string kTwoWordsListing = listing({{"the", 1, 0}, {"cat", 1, 0}});
+// table, every later one a word buffer (one per scanner call, the end of a line included). The
+// endings above and the sweep of the fault tests make each of them fail.
 
 TEST(AllocationFailure, EveryScannerCallTakesOneWordBuffer) {
     const unsigned long for_empty = count_callocs(Scratch::get().file(""), kEmptyListing, kDone);
@@ -358,22 +415,6 @@ TEST(AllocationFailure, EveryScannerCallTakesOneWordBuffer) {
         EXPECT_EQ(count_callocs(Scratch::get().file(c.text), c.listing, kDone) - for_empty,
                   c.scanner_calls);
     }
-}
-
-TEST(AllocationFailure, NoTable) {
-    expect_run(run_lexomat({Scratch::get().file(kTwoWords)}, failing_calloc(1)), "", kNoTable, 3);
-}
-
-TEST(AllocationFailure, NoWordBuffer) {
-    const std::string file = Scratch::get().file(kTwoWords);
-    const unsigned long calls = count_callocs(file, kTwoWordsListing, kDone);
-    ASSERT_GE(calls, 2u);
-    for (const unsigned long nth : {2ul, calls}) {
-        SCOPED_TRACE("calloc call " + std::to_string(nth) + " of " + std::to_string(calls));
-        expect_run(run_lexomat({file}, failing_calloc(nth)), "", kNoMemory, 2);
-    }
-    SCOPED_TRACE("a call beyond the last");
-    expect_run(run_lexomat({file}, failing_calloc(calls + 1)), kTwoWordsListing, kDone, 0);
 }
 
 } // namespace
