@@ -222,10 +222,10 @@ GuardedBytes against_guard_page(const WSTR *words) {
         GuardedBytes::kGuardAfter);
 }
 
-// The lookup reads the used slots alone. Each unused slot holds the word that is looked up when
-// the slot before it is the next to be used, so a look past the used slots counts that word
-// there instead of appending it; and from 469 words on, a lookup that read the slots in groups
-// of 16 or 32 would run past the block into the inaccessible page.
+// The lookup reads the used slots alone: from 469 words on, a lookup that read the slots in
+// groups of 16 or 32 would run past the block into the inaccessible page. Each unused slot holds
+// the word that is looked up when the slot before it is the next to be used, so that a slot found
+// past the used ones and taken for the word shows as well.
 TEST_F(WstrTable, LookupReadsNoSlotPastTheUsedOnes) {
     const int first = 469;
     const auto ghost = [](int slot) { return "x" + std::to_string(slot); };
