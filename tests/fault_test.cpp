@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -78,12 +77,16 @@ void expect_outcome(const Run &run, const Outcome &expected) {
     expect_run(run, expected.out, expected.err, expected.exit_code);
 }
 
-// `size` bytes drawn from `alphabet` (a byte may appear in it several times to weigh it).
+// `size` bytes drawn from `alphabet` (a byte may appear in it several times to weigh it), by
+// the minimal standard generator of Park and Miller, whose products never overflow 64 bits, so
+// that an integer sanitizer has nothing to report.
 std::string random_bytes(std::uint32_t seed, std::size_t size, const std::string &alphabet) {
-    std::mt19937 generator(seed);
+    std::uint64_t state = seed % 2147483646u + 1; // 1 to 2^31 - 2
     std::string text(size, '\0');
-    for (char &c : text)
-        c = alphabet[generator() % alphabet.size()];
+    for (char &c : text) {
+        state = state * 48271u % 2147483647u;
+        c = alphabet[static_cast<std::size_t>(state % alphabet.size())];
+    }
     return text;
 }
 
