@@ -23,17 +23,12 @@ namespace {
 using namespace std::string_literals;
 
 using scan_support::GuardedBytes;
+using scan_support::letters;
 using scan_support::not_set;
 using scan_support::scan_line;
 using scan_support::Scanner;
 using scan_support::ScanResult;
 using scan_support::word_in;
-
-Scanner letters(int language, int code_table) {
-    return [language, code_table](unsigned char **str, const unsigned char *line, int *index) {
-        return sValid_Word(str, line, index, language, code_table);
-    };
-}
 
 // The words of a line, empty words included, and the position after each (checked when given).
 struct Words {

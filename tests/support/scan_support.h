@@ -23,6 +23,13 @@ using Scanner = std::function<short(unsigned char **, const unsigned char *, int
 
 using lexomat_test::GuardedBytes;
 
+// sValid_Word bound to a language and a code table.
+inline Scanner letters(int language, int code_table) {
+    return [language, code_table](unsigned char **str, const unsigned char *line, int *index) {
+        return sValid_Word(str, line, index, language, code_table);
+    };
+}
+
 // The bytes with everything outside printable ASCII (and the backslash) written as \xNN.
 inline std::string printable(const std::string &bytes) {
     std::string out;
