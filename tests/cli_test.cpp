@@ -21,10 +21,12 @@ const std::string kTwoWordsListing = listing({{"the", 1, 0}, {"cat", 1, 0}});
 // Every ending of a run: its output, its message, its exit code, and no descriptor left open
 // beyond those lexomat inherited (counted at its exit by failalloc, failalloc.h)
 
+// Stands in a command line for the file that holds the case's text.
+const std::string kInput = "<input>";
+
 struct EndingCase {
     const char *name;
-    // The command line, given a file that holds `text`.
-    std::vector<std::string> (*args)(const std::string &file);
+    std::vector<std::string> args;
     std::string text;
     unsigned long fail_call; // the calloc call made to fail; 0: none
     Stdout stdout_mode;
@@ -40,47 +42,33 @@ class Ending : public ::testing::TestWithParam<EndingCase> {};
 
 TEST_P(Ending, EndsWithItsMessageAndLeavesNothingOpen) {
     const EndingCase &c = GetParam();
-    const DescriptorRun r =
-        run_counting_descriptors(c.args(Scratch::get().file(c.text)), c.fail_call, c.stdout_mode);
+    const std::string file = Scratch::get().file(c.text);
+    std::vector<std::string> args = c.args;
+    std::replace(args.begin(), args.end(), kInput, file);
+    const DescriptorRun r = run_counting_descriptors(args, c.fail_call, c.stdout_mode);
     expect_run(r.run, c.out, c.err, c.exit_code);
     EXPECT_EQ(r.left_open, inherited_descriptors()) << "descriptors open at exit";
 }
 
-std::vector<std::string> the_file(const std::string &file) {
-    return {file};
-}
-
 std::vector<EndingCase> ending_cases() {
+    const Stdout captured = Stdout::Captured;
     // A closed standard output would give its descriptor 1 to the input: a full one keeps it.
     const Stdout lost = kWindows ? Stdout::Closed : Stdout::DevFull;
+    const std::string words501 = distinct_words(501).first;
+    // POSIX opens a directory and fails at the first read; Windows does not open it.
+    const std::string directory_error = kWindows ? kOpenFailed : kReadFailed;
     return {
-        {"UsageNoArgument", [](const std::string &) { return std::vector<std::string>{}; },
-         kTwoWords, 0, Stdout::Captured, "", kUsage, 1},
-        {"UsageTwoArguments",
-         [](const std::string &file) {
-             return std::vector<std::string>{file, file};
-         },
-         kTwoWords, 0, Stdout::Captured, "", kUsage, 1},
-        {"UsageThreeArguments",
-         [](const std::string &file) {
-             return std::vector<std::string>{file, file, file};
-         },
-         kTwoWords, 0, Stdout::Captured, "", kUsage, 1},
-        {"OpenFailed",
-         [](const std::string &) { return std::vector<std::string>{Scratch::get().fresh_path()}; },
-         kTwoWords, 0, Stdout::Captured, "", kOpenFailed, 2},
-        // POSIX opens a directory and fails at the first read; Windows does not open it.
-        {"ReadFailed",
-         [](const std::string &) { return std::vector<std::string>{Scratch::get().dir()}; },
-         kTwoWords, 0, Stdout::Captured, "", kWindows ? kOpenFailed : kReadFailed, 2},
-        {"NoTable", the_file, kTwoWords, 1, Stdout::Captured, "", kNoTable, 3},
-        {"NoWordBuffer", the_file, kTwoWords, 2, Stdout::Captured, "", kNoMemory, 2},
-        {"WordRefused", the_file, distinct_words(501).first, 0, Stdout::Captured, "", kWordRefused,
-         4},
-        {"Listed", the_file, kTwoWords, 0, Stdout::Captured, kTwoWordsListing, kDone, 0},
-        {"ListedWithoutClosingMessage", the_file, "the cat", 0, Stdout::Captured, kTwoWordsListing,
-         "", 0},
-        {"ListingLost", the_file, kTwoWords, 0, lost, "", kDone + kWriteFailed, 2},
+        {"UsageNoArgument", {}, kTwoWords, 0, captured, "", kUsage, 1},
+        {"UsageTwoArguments", {kInput, kInput}, kTwoWords, 0, captured, "", kUsage, 1},
+        {"UsageThreeArguments", {kInput, kInput, kInput}, kTwoWords, 0, captured, "", kUsage, 1},
+        {"OpenFailed", {Scratch::get().fresh_path()}, "", 0, captured, "", kOpenFailed, 2},
+        {"ReadFailed", {Scratch::get().dir()}, "", 0, captured, "", directory_error, 2},
+        {"NoTable", {kInput}, kTwoWords, 1, captured, "", kNoTable, 3},
+        {"NoWordBuffer", {kInput}, kTwoWords, 2, captured, "", kNoMemory, 2},
+        {"WordRefused", {kInput}, words501, 0, captured, "", kWordRefused, 4},
+        {"Listed", {kInput}, kTwoWords, 0, captured, kTwoWordsListing, kDone, 0},
+        {"ListedWithoutClosingMessage", {kInput}, "the cat", 0, captured, kTwoWordsListing, "", 0},
+        {"ListingLost", {kInput}, kTwoWords, 0, lost, "", kDone + kWriteFailed, 2},
     };
 }
 
