@@ -4,6 +4,7 @@
 // passes through the wrappers below before reaching the real allocator.
 #include "SIMPSCAN.h"
 #include "WSTR.h"
+#include "scan_support.h"
 
 #include <gtest/gtest.h>
 
@@ -62,16 +63,8 @@ void stop() {
     g_log.recording = false;
 }
 
-unsigned char *not_set() {
-    static unsigned char marker;
-    return &marker;
-}
-
-// Both scanners, the simple one and the letter-only one, behind one signature.
-using Scanner = short (*)(unsigned char **, const unsigned char *, int *);
-static short letters_1251(unsigned char **str, const unsigned char *line, int *index) {
-    return sValid_Word(str, line, index, 0, 1251);
-}
+using scan_support::not_set;
+using scan_support::Scanner;
 
 class ScannerAllocFailure : public ::testing::TestWithParam<Scanner> {};
 
@@ -101,7 +94,7 @@ TEST_P(ScannerAllocFailure, ReportsMinusFiveBeforeAnyEndOfLineTest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothScanners, ScannerAllocFailure,
-                         ::testing::Values(&sValid_Word_s, &letters_1251));
+                         ::testing::Values(Scanner(sValid_Word_s), scan_support::letters(0, 1251)));
 
 TEST(AllocFailure, CreateTableReportsMinusFourAndKeepsTheHandle) {
     WSTR kept[1] = {};

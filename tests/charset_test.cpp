@@ -186,15 +186,6 @@ TEST(LanguageLetters, ReadOnlyTheBytePositionGiven) {
     EXPECT_EQ(u(is_valid_alphabet(6, line, 0, 1251)), 0);
 }
 
-TEST(SimpleWordCharacter, IsTheHyphenMinusOrAnyByteFrom0x41Up) {
-    unsigned char line[256];
-    for (int b = 0; b < 256; ++b)
-        line[b] = static_cast<unsigned char>(b);
-    for (int b = 0; b < 256; ++b)
-        EXPECT_EQ(u(is_valid_symbol(b, line)), yes_or_zero(b == 0x2D || b >= 0x41, b))
-            << "byte " << hex(b);
-}
-
 TEST(CyrillicCase, TestsEveryByteUnderEveryCodeTable) {
     for (int table : kCodeTables) {
         const CyrillicTable &t = expected_table(table);

@@ -14,17 +14,69 @@ namespace {
 
 using namespace lexomat_test;
 
-// ---------------------------------------------------------------------------------------------
-// Command line and input file
+const std::string kTwoWords = "the cat\n";
+const std::string kTwoWordsListing = listing({{"the", 1, 0}, {"cat", 1, 0}});
 
-TEST(CommandLine, WrongArgumentCountIsAUsageError) {
-    const std::string file = Scratch::get().file("word\n");
-    const std::vector<std::vector<std::string>> cases = {{}, {file, file}, {file, file, file}};
-    for (const auto &args : cases) {
-        SCOPED_TRACE(std::to_string(args.size()) + " arguments");
-        expect_run(run_lexomat(args), "", kUsage, 1);
-    }
+// ---------------------------------------------------------------------------------------------
+// Every ending of a run: its output, its message, its exit code, and no descriptor left open
+// beyond those lexomat inherited (counted at its exit by failalloc, failalloc.h)
+
+// Stands in a command line for the file that holds the case's text.
+const std::string kInput = "<input>";
+
+struct EndingCase {
+    const char *name;
+    std::vector<std::string> args;
+    std::string text;
+    unsigned long fail_call; // the calloc call made to fail; 0: none
+    Stdout stdout_mode;
+    std::string out, err;
+    int exit_code;
+};
+
+void PrintTo(const EndingCase &c, std::ostream *os) {
+    *os << c.name;
 }
+
+class Ending : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(Ending, EndsWithItsMessageAndLeavesNothingOpen) {
+    const EndingCase &c = GetParam();
+    const std::string file = Scratch::get().file(c.text);
+    std::vector<std::string> args = c.args;
+    std::replace(args.begin(), args.end(), kInput, file);
+    const DescriptorRun r = run_counting_descriptors(args, c.fail_call, c.stdout_mode);
+    expect_run(r.run, c.out, c.err, c.exit_code);
+    EXPECT_EQ(r.left_open, inherited_descriptors()) << "descriptors open at exit";
+}
+
+std::vector<EndingCase> ending_cases() {
+    const Stdout captured = Stdout::Captured;
+    // A closed standard output would give its descriptor 1 to the input: a full one keeps it.
+    const Stdout lost = kWindows ? Stdout::Closed : Stdout::DevFull;
+    const std::string words501 = distinct_words(501).first;
+    // POSIX opens a directory and fails at the first read; Windows does not open it.
+    const std::string directory_error = kWindows ? kOpenFailed : kReadFailed;
+    return {
+        {"UsageNoArgument", {}, kTwoWords, 0, captured, "", kUsage, 1},
+        {"UsageTwoArguments", {kInput, kInput}, kTwoWords, 0, captured, "", kUsage, 1},
+        {"UsageThreeArguments", {kInput, kInput, kInput}, kTwoWords, 0, captured, "", kUsage, 1},
+        {"OpenFailed", {Scratch::get().fresh_path()}, "", 0, captured, "", kOpenFailed, 2},
+        {"ReadFailed", {Scratch::get().dir()}, "", 0, captured, "", directory_error, 2},
+        {"NoTable", {kInput}, kTwoWords, 1, captured, "", kNoTable, 3},
+        {"NoWordBuffer", {kInput}, kTwoWords, 2, captured, "", kNoMemory, 2},
+        {"WordRefused", {kInput}, words501, 0, captured, "", kWordRefused, 4},
+        {"Listed", {kInput}, kTwoWords, 0, captured, kTwoWordsListing, kDone, 0},
+        {"ListedWithoutClosingMessage", {kInput}, "the cat", 0, captured, kTwoWordsListing, "", 0},
+        {"ListingLost", {kInput}, kTwoWords, 0, lost, "", kDone + kWriteFailed, 2},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, Ending, ::testing::ValuesIn(ending_cases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// The input file
 
 TEST(InputFile, MissingFileIsNotOpened) {
     // Blanks, quotes and backslashes stay inside the one argument.
@@ -33,11 +85,6 @@ TEST(InputFile, MissingFileIsNotOpened) {
         SCOPED_TRACE(name);
         expect_run(run_lexomat({name}), "", kOpenFailed, 2);
     }
-}
-
-TEST(InputFile, DirectoryIsNoFileToRead) {
-    // POSIX opens a directory and fails at the first read; Windows does not open it.
-    expect_run(run_lexomat({Scratch::get().dir()}), "", kWindows ? kOpenFailed : kReadFailed, 2);
 }
 
 TEST(InputFile, NamesInAnyScriptOpen) {
@@ -336,10 +383,8 @@ TEST(WriteFailure, ListingDroppedByAFullNonBlockingPipe) {
 
 // ---------------------------------------------------------------------------------------------
 // Allocation failures, made with the failalloc library: the first calloc of a run makes the
-// table, every later one a word buffer (one per scanner call, the end of a line included).
-
-const std::string kTwoWords = "the cat\n";
-const std::string kTwoWordsListing = listing({{"the", 1, 0}, {"cat", 1, 0}});
+// table, every later one a word buffer (one per scanner call, the end of a line included). The
+// endings above and the sweep of the fault tests make each of them fail.
 
 TEST(AllocationFailure, EveryScannerCallTakesOneWordBuffer) {
     const unsigned long for_empty = count_callocs(Scratch::get().file(""), kEmptyListing, kDone);
@@ -358,22 +403,6 @@ TEST(AllocationFailure, EveryScannerCallTakesOneWordBuffer) {
         EXPECT_EQ(count_callocs(Scratch::get().file(c.text), c.listing, kDone) - for_empty,
                   c.scanner_calls);
     }
-}
-
-TEST(AllocationFailure, NoTable) {
-    expect_run(run_lexomat({Scratch::get().file(kTwoWords)}, failing_calloc(1)), "", kNoTable, 3);
-}
-
-TEST(AllocationFailure, NoWordBuffer) {
-    const std::string file = Scratch::get().file(kTwoWords);
-    const unsigned long calls = count_callocs(file, kTwoWordsListing, kDone);
-    ASSERT_GE(calls, 2u);
-    for (const unsigned long nth : {2ul, calls}) {
-        SCOPED_TRACE("calloc call " + std::to_string(nth) + " of " + std::to_string(calls));
-        expect_run(run_lexomat({file}, failing_calloc(nth)), "", kNoMemory, 2);
-    }
-    SCOPED_TRACE("a call beyond the last");
-    expect_run(run_lexomat({file}, failing_calloc(calls + 1)), kTwoWordsListing, kDone, 0);
 }
 
 } // namespace

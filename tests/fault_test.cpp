@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -78,12 +77,16 @@ void expect_outcome(const Run &run, const Outcome &expected) {
     expect_run(run, expected.out, expected.err, expected.exit_code);
 }
 
-// `size` bytes drawn from `alphabet` (a byte may appear in it several times to weigh it).
+// `size` bytes drawn from `alphabet` (a byte may appear in it several times to weigh it), by
+// the minimal standard generator of Park and Miller, whose products never overflow 64 bits, so
+// that an integer sanitizer has nothing to report.
 std::string random_bytes(std::uint32_t seed, std::size_t size, const std::string &alphabet) {
-    std::mt19937 generator(seed);
+    std::uint64_t state = seed % 2147483646u + 1; // 1 to 2^31 - 2
     std::string text(size, '\0');
-    for (char &c : text)
-        c = alphabet[generator() % alphabet.size()];
+    for (char &c : text) {
+        state = state * 48271u % 2147483647u;
+        c = alphabet[static_cast<std::size_t>(state % alphabet.size())];
+    }
     return text;
 }
 
@@ -118,30 +121,19 @@ TEST_P(AllocationSweep, EveryFailedCallocEndsWithItsMessage) {
     ASSERT_EQ(success.exit_code, 0) << "a fixture of this sweep is listed";
     const unsigned long calls = count_callocs(file, success.out, success.err);
     ASSERT_GE(calls, 1u);
-    // The report's second line: descriptors still open at exit, the input closed (and whatever
-    // the child inherited).
-    const std::string report = calloc_report_path();
-    const auto descriptors = [&] {
-        const std::string text = read_file(report);
-        return text.substr(std::min(text.size(), text.find('\n')));
-    };
-    const std::string open_at_success = descriptors();
-    ASSERT_FALSE(open_at_success.empty()) << "failalloc wrote no count of descriptors";
-    // A usage error opens nothing, so it shows what the child inherited: a listed run must end
-    // with no more than that open.
-    run_lexomat({}, failing_calloc(0, report));
-    EXPECT_EQ(descriptors(), open_at_success) << "a listed run leaves its input open";
     for (unsigned long nth = 1; nth <= calls; ++nth) {
         SCOPED_TRACE("calloc call " + std::to_string(nth) + " of " + std::to_string(calls));
-        const auto run = run_lexomat({file}, failing_calloc(nth, report));
+        const DescriptorRun failed = run_counting_descriptors({file}, nth);
         if (nth == 1)
-            expect_run(run, "", kNoTable, 3);
+            expect_run(failed.run, "", kNoTable, 3);
         else
-            expect_run(run, "", kNoMemory, 2);
-        EXPECT_EQ(descriptors(), open_at_success) << "the input is still open at exit";
+            expect_run(failed.run, "", kNoMemory, 2);
+        EXPECT_EQ(failed.left_open, inherited_descriptors()) << "the input is still open at exit";
         if (::testing::Test::HasFailure())
             return; // one broken ending is enough to see
     }
+    SCOPED_TRACE("a call beyond the last");
+    expect_outcome(run_lexomat({file}, failing_calloc(calls + 1)), success);
 }
 
 INSTANTIATE_TEST_SUITE_P(

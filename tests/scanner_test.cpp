@@ -1,4 +1,9 @@
-// Unit tests of the simple word scanner (SIMPSCAN.h) and its character test (ruseng.h).
+// Unit tests of the two word scanners (SIMPSCAN.h): sValid_Word_s, whose word characters are the
+// hyphen-minus and every byte from 0x41 up, and the letter-only sValid_Word, whose word
+// characters are the letters of a language and a code table (ruseng.h). One table of lines gives
+// what each of them makes of a line; the bound of the position is tested for both alike.
+//
+// Cyrillic text is written as byte escapes: code page 1251 unless a case says otherwise.
 #include "SIMPSCAN.h"
 #include "ruseng.h"
 #include "scan_support.h"
@@ -8,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,80 +23,316 @@ namespace {
 using namespace std::string_literals;
 
 using scan_support::GuardedBytes;
+using scan_support::letters;
 using scan_support::not_set;
 using scan_support::scan_line;
+using scan_support::Scanner;
 using scan_support::ScanResult;
 using scan_support::word_in;
+
+// The words of a line, empty words included, and the position after each (checked when given).
+struct Words {
+    std::vector<std::string> words;
+    std::vector<int> positions = {};
+};
 
 struct ScanCase {
     const char *name;
     std::string line;
-    std::vector<std::string> words;
-    std::vector<int> positions; // checked when given
-};
-
-const std::string k29(29, 'a');
-const std::string kSeparators = " !\"#$%&'()*+,./0123456789:;<=>?@\t\r\x01\x1F\n";
-
-const ScanCase kScanCases[] = {
-    {"Sentence", "the cat, the dog\n", {"the", "cat", "", "the", "dog"}, {4, 8, 9, 13, 17}},
-    {"LineBreakOnly", "\n", {""}, {1}},
-    {"EmptyLine", "", {}, {}},
-    {"ZeroByteEndsTheLine", "ab\0cd\n"s, {"ab"}, {2}},
-    {"ZeroByteFirst", "\0abc"s, {}, {}},
-    {"SeparatorsOnly", kSeparators, std::vector<std::string>(kSeparators.size(), ""), {}},
-    {"SeparatorsBeforeLastWordWithoutLineBreak", "  x", {"", "", "x"}, {1, 2, 3}},
-    {"WordEndsAtZeroByte", "end", {"end"}, {3}},
-    {"DigitsSplitWords", "abc123def\n", {"abc", "", "", "def"}, {4, 5, 6, 10}},
-    {"SeparatorsAfterWord", "ab,,,cd", {"ab", "", "", "cd"}, {3, 4, 5, 7}},
-    {"LoneHyphenIsAWord", "a - b\n", {"a", "-", "b"}, {2, 4, 6}},
-    {"HyphenatedWord", "well-known -x- --\n", {"well-known", "-x-", "--"}, {}},
-    {"ApostropheSplits", "don't\n", {"don", "t"}, {4, 6}},
-    {"BracketsAndLowLineJoinParenthesesSplit",
-     "snake_case [x] (y)\n",
-     {"snake_case", "[x]", "", "y", ""},
-     {11, 15, 16, 18, 19}},
-    {"AsciiPunctuationFromUpperRanges", "a~b`c{d}|e^f\\g\x7Fh\n", {"a~b`c{d}|e^f\\g\x7Fh"}, {}},
-    {"CarriageReturnLineBreak", "word\r\n", {"word", ""}, {5, 6}},
-    {"TabsSeparate", "\tone\ttwo", {"", "one", "two"}, {1, 5, 8}},
-    {"CaseKept", "The the THE\n", {"The", "the", "THE"}, {}},
-    {"Cyrillic1251",
-     "\xEF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0\n",
-     {"\xEF\xF0\xE8\xE2\xE5\xF2", "\xEC\xE8\xF0"},
-     {7, 11}},
-    {"NoBreakSpace1251Joins", "\xE4\xE0\xA0\xED\xE5\xF2\n", {"\xE4\xE0\xA0\xED\xE5\xF2"}, {}},
-    {"NoBreakSpace866Joins", "\xA4\xA0\xFF\xAD\xA5\xE2\n", {"\xA4\xA0\xFF\xAD\xA5\xE2"}, {}},
-    {"BoxDrawingBytesAreWordCharacters", "\xC4\xC4\xB3 \x80\xFE", {"\xC4\xC4\xB3", "\x80\xFE"}, {}},
-    {"TwentyNineCharacterRun", k29 + "\n", {k29}, {30}},
-    {"TwentyNineCharacterRunAtZeroByte", k29, {k29}, {29}},
-    {"ThirtyCharacterRunIsCutAndItsSeparatorConsumed", k29 + "b x\n", {k29, "x"}, {31, 33}},
-    {"VeryLongRunIsOneWord", std::string(300, 'z') + ",b", {std::string(29, 'z'), "b"}, {301, 302}},
-    {"LongRunEndingAtZeroByte", std::string(40, 'q'), {std::string(29, 'q')}, {40}},
-    {"LongRunThenSeparators",
-     std::string(31, 'r') + "  s",
-     {std::string(29, 'r'), "", "s"},
-     {32, 33, 34}},
+    int language, code_table;                    // for sValid_Word
+    Words simple;                                // what sValid_Word_s makes of the line
+    std::optional<Words> letters = std::nullopt; // what sValid_Word makes of it; none: the same
 };
 
 void PrintTo(const ScanCase &c, std::ostream *os) {
     *os << c.name;
 }
 
+const std::string k29(29, 'a');
+const std::string kCyr29(29, '\xE0');
+const std::string kSeparators = " !\"#$%&'()*+,./0123456789:;<=>?@\t\r\x01\x1F\n";
+const std::string kMir866 = "\xAC\xA8\xE0"; // a word of code page 866
+const std::string kLatinCyrillic = "abc\xE0\xE1"
+                                   "d x";
+const Words kLatinCyrillicWords = {{"abc\xE0\xE1"
+                                    "d",
+                                    "x"},
+                                   {7, 8}};
+
+const ScanCase kScanCases[] = {
+    // Lines, separators and the end of a line.
+    {"Sentence",
+     "the cat, the dog\n",
+     0,
+     866,
+     {{"the", "cat", "", "the", "dog"}, {4, 8, 9, 13, 17}}},
+    {"LineBreakOnly", "\n", 1, 1251, {{""}, {1}}},
+    {"EmptyLine", "", 0, 1251, {}},
+    {"ZeroByteEndsTheLine", "ab\0cd\n"s, 1, 1251, {{"ab"}, {2}}},
+    {"ZeroByteFirst", "\0abc"s, 0, 1251, {}},
+    {"SeparatorsOnly", kSeparators, 0, 1251, {std::vector<std::string>(kSeparators.size(), "")}},
+    {"SeparatorsBeforeLastWordWithoutLineBreak", "  x", 1, 1251, {{"", "", "x"}, {1, 2, 3}}},
+    {"WordEndsAtZeroByte", "end", 0, 1251, {{"end"}, {3}}},
+    {"DigitsSplitWords", "abc123def\n", 1, 1251, {{"abc", "", "", "def"}, {4, 5, 6, 10}}},
+    {"SeparatorsAfterWord", "ab,,,cd", 0, 1251, {{"ab", "", "", "cd"}, {3, 4, 5, 7}}},
+    {"ApostropheSplits", "don't\n", 0, 1251, {{"don", "t"}, {4, 6}}},
+    {"CarriageReturnLineBreak", "word\r\n", 0, 1251, {{"word", ""}, {5, 6}}},
+    {"TabsSeparate", "\tone\ttwo", 0, 1251, {{"", "one", "two"}, {1, 5, 8}}},
+    {"CaseKept",
+     "The \xCC\xE8\xF0 \xEC\xC8\xD0\n",
+     0,
+     1251,
+     {{"The", "\xCC\xE8\xF0", "\xEC\xC8\xD0"}, {4, 8, 12}}},
+    // ASCII word characters of the simple scanner that are no letters.
+    {"LoneHyphen",
+     "a - b\n",
+     0,
+     1251,
+     {{"a", "-", "b"}, {2, 4, 6}},
+     Words{{"a", "", "", "b"}, {2, 3, 4, 6}}},
+    {"HyphenatedWords",
+     "well-known -x- --\n",
+     1,
+     1251,
+     {{"well-known", "-x-", "--"}, {11, 15, 18}},
+     Words{{"well", "known", "", "x", "", "", "", ""}, {5, 11, 12, 14, 15, 16, 17, 18}}},
+    {"BracketsAndLowLineJoinParenthesesSplit",
+     "snake_case [x] (y)\n",
+     1,
+     1251,
+     {{"snake_case", "[x]", "", "y", ""}, {11, 15, 16, 18, 19}},
+     Words{{"snake", "case", "", "x", "", "", "y", ""}, {6, 11, 12, 14, 15, 16, 18, 19}}},
+    {"AsciiAboveTheLetters",
+     "a~b`c{d}|e^f\\g\x7Fh\n",
+     0,
+     1251,
+     {{"a~b`c{d}|e^f\\g\x7Fh"}, {17}},
+     Words{{"a", "b", "c", "d", "", "e", "f", "g", "h"}, {2, 4, 6, 8, 9, 11, 13, 15, 17}}},
+    {"LatinBounds",
+     "@AZ[`az{",
+     1,
+     1251,
+     {{"", "AZ[`az{"}, {1, 8}},
+     Words{{"", "AZ", "", "az"}, {1, 4, 5, 8}}},
+    // The upper half: all word characters to the simple scanner, letters by the code table.
+    {"Cyrillic1251",
+     "\xEF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0\n",
+     7,
+     1251,
+     {{"\xEF\xF0\xE8\xE2\xE5\xF2", "\xEC\xE8\xF0"}, {7, 11}}},
+    {"Russian1251LettersAndNonLetters",
+     "\xA7\xA8\xA9\xB7\xB8\xB9\xBF\xC0\xDF\xE0\xFF",
+     7,
+     1251,
+     {{"\xA7\xA8\xA9\xB7\xB8\xB9\xBF\xC0\xDF\xE0\xFF"}, {11}},
+     Words{{"", "\xA8", "", "\xB8", "", "\xC0\xDF\xE0\xFF"}, {1, 3, 4, 6, 7, 11}}},
+    {"Russian866LettersAndNonLetters",
+     "\x7F\x80\xAF\xB0\xDF\xE0\xF1\xF2\xFF",
+     7,
+     866,
+     {{"\x7F\x80\xAF\xB0\xDF\xE0\xF1\xF2\xFF"}, {9}},
+     Words{{"", "\x80\xAF", "", "\xE0\xF1", ""}, {1, 4, 5, 8, 9}}},
+    {"TableMinus2EndsBefore0xFF",
+     "\xBF\xC0\xDF\xFE\xFF\xC1",
+     7,
+     -2,
+     {{"\xBF\xC0\xDF\xFE\xFF\xC1"}},
+     Words{{"", "\xC0\xDF\xFE", "\xC1"}, {}}},
+    {"NoBreakSpace1251",
+     "\xE4\xE0\xA0\xED\xE5\xF2",
+     7,
+     1251,
+     {{"\xE4\xE0\xA0\xED\xE5\xF2"}},
+     Words{{"\xE4\xE0", "\xED\xE5\xF2"}, {}}},
+    {"NoBreakSpace866",
+     kMir866 + "\xFF" + kMir866,
+     7,
+     866,
+     {{kMir866 + "\xFF" + kMir866}},
+     Words{{kMir866, kMir866}, {}}},
+    {"BoxDrawing866",
+     "\xC4\xC4\xB3 \x80\xFE",
+     0,
+     866,
+     {{"\xC4\xC4\xB3", "\x80\xFE"}, {4, 6}},
+     Words{{"", "", "", "", "\x80"}, {1, 2, 3, 4, 6}}},
+    {"UpperHalfUnderEnglish",
+     "a\x80\xC0\xE0\xFF"
+     "b",
+     1,
+     1251,
+     {{"a\x80\xC0\xE0\xFF"
+       "b"}},
+     Words{{"a", "", "", "", "b"}, {}}},
+    // Words of one code table read under another.
+    {"Word866Under1251", kMir866, 7, 1251, {{kMir866}}, Words{{"", "\xA8\xE0"}, {}}},
+    {"Word866UnderMinus2", kMir866, 0, -2, {{kMir866}}, Words{{"", "", "\xE0"}, {}}},
+    {"Word1251Under866",
+     "\xF1\xFA\xE5\xE7\xE4",
+     7,
+     866,
+     {{"\xF1\xFA\xE5\xE7\xE4"}},
+     Words{{"\xF1", "\xE5\xE7\xE4"}, {}}},
+    {"Word1251UnderMinus2",
+     "\xA8\xEB\xEA\xE0",
+     7,
+     -2,
+     {{"\xA8\xEB\xEA\xE0"}},
+     Words{{"", "\xEB\xEA\xE0"}, {}}},
+    {"WordMinus2Under866",
+     "\xC0\xDF\xFE\xFF\xC1",
+     7,
+     866,
+     {{"\xC0\xDF\xFE\xFF\xC1"}},
+     Words{{"", "", "", "", ""}, {}}},
+    // The language: 1 the Latin letters, 7 the Cyrillic ones, any other number both.
+    {"LatinAndCyrillicJoinUnderLanguage0", kLatinCyrillic, 0, 1251, kLatinCyrillicWords},
+    {"LatinAndCyrillicUnderEnglish", kLatinCyrillic, 1, 1251, kLatinCyrillicWords,
+     Words{{"abc", "", "d", "x"}, {}}},
+    {"LatinAndCyrillicUnderRussian", kLatinCyrillic, 7, 1251, kLatinCyrillicWords,
+     Words{{"", "", "", "\xE0\xE1", "", ""}, {}}},
+    {"RussianOnLatinText", "ab cd\n", 7, 866, {{"ab", "cd"}}, Words{{"", "", "", "", "", ""}, {}}},
+    {"LanguageOneIgnoresTheCodeTable", "Q\xC0Q", 1, 1251, {{"Q\xC0Q"}}, Words{{"Q", "Q"}, {}}},
+    // A code table number that names no table: no Cyrillic letters.
+    {"RussianUnderUnknownCodeTable",
+     "\xE0\xE1 ab",
+     7,
+     1252,
+     {{"\xE0\xE1", "ab"}},
+     Words{{"", "", "", "", ""}, {}}},
+    {"OtherLanguageUnderUnknownCodeTableKeepsLatin",
+     "ab\xE0\xE1"
+     "cd",
+     0,
+     -1,
+     {{"ab\xE0\xE1"
+       "cd"}},
+     Words{{"ab", "", "cd"}, {}}},
+    // Words of 29 characters and longer runs, which are cut to their first 29.
+    {"TwentyNineCharacterRun", k29 + "\n", 1, 1251, {{k29}, {30}}},
+    {"TwentyNineCharacterRunAtZeroByte", kCyr29, 7, 1251, {{kCyr29}, {29}}},
+    {"ThirtyCharacterRunIsCutAndItsSeparatorConsumed",
+     k29 + "b x\n",
+     1,
+     1251,
+     {{k29, "x"}, {31, 33}}},
+    {"LongRunCutInsideAHyphenatedWord",
+     k29 + "b-x\n",
+     1,
+     1251,
+     {{k29}, {33}},
+     Words{{k29, "x"}, {31, 33}}},
+    {"VeryLongRunIsOneWord",
+     std::string(300, 'z') + ",b",
+     0,
+     1251,
+     {{std::string(29, 'z'), "b"}, {301, 302}}},
+    {"LongRunEndingAtZeroByte", std::string(40, '\xE0'), 7, 1251, {{kCyr29}, {40}}},
+    {"LongRunThenSeparators",
+     std::string(31, 'r') + "  s",
+     0,
+     866,
+     {{std::string(29, 'r'), "", "s"}, {32, 33, 34}}},
+    {"LongMixedRun",
+     std::string(20, 'a') + std::string(20, '\xC0') + ".b",
+     0,
+     -2,
+     {{std::string(20, 'a') + std::string(9, '\xC0'), "b"}, {41, 42}}},
+};
+
+void expect_words(const ScanResult &r, const Words &expected) {
+    EXPECT_EQ(r.words, expected.words);
+    if (!expected.positions.empty()) {
+        EXPECT_EQ(r.positions, expected.positions);
+    }
+}
+
 class ScanLine : public ::testing::TestWithParam<ScanCase> {};
 
-TEST_P(ScanLine, YieldsTheWordsAndEmptyWordsInOrder) {
+TEST_P(ScanLine, EachScannerYieldsItsWordsAndEmptyWordsInOrder) {
     const ScanCase &c = GetParam();
-    const ScanResult r = scan_line(c.line, sValid_Word_s);
-    EXPECT_EQ(r.words, c.words);
-    if (!c.positions.empty()) {
-        EXPECT_EQ(r.positions, c.positions);
+    {
+        SCOPED_TRACE("sValid_Word_s");
+        expect_words(scan_line(c.line, sValid_Word_s), c.simple);
     }
+    SCOPED_TRACE("sValid_Word, language " + std::to_string(c.language) + ", code table " +
+                 std::to_string(c.code_table));
+    expect_words(scan_line(c.line, letters(c.language, c.code_table)),
+                 c.letters.value_or(c.simple));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanLine, ::testing::ValuesIn(kScanCases),
                          [](const ::testing::TestParamInfo<ScanCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// ---------------------------------------------------------------------------------------------
+// The bound of the position, alike for both scanners
+
+struct NamedScanner {
+    const char *name;
+    Scanner scan;
+};
+
+void PrintTo(const NamedScanner &s, std::ostream *os) {
+    *os << s.name;
+}
+
+class ScanBounds : public ::testing::TestWithParam<NamedScanner> {};
+
+TEST_P(ScanBounds, PositionAboveSevenHundredFiftyOrNegativeEndsTheLineWithoutReading) {
+    const Scanner &scan = GetParam().scan;
+    // A single zero byte with inaccessible memory on both sides within reach of the positions.
+    GuardedBytes after("\0"s, GuardedBytes::kGuardAfter);
+    GuardedBytes before("\0"s, GuardedBytes::kGuardBefore);
+    for (const GuardedBytes *g : {&after, &before}) {
+        for (int pos : {751, 752, 1000, INT_MAX, -1, -2, -750, INT_MIN}) {
+            SCOPED_TRACE(pos);
+            int index = pos;
+            for (int call = 0; call < 2; ++call) {
+                unsigned char *str = not_set();
+                EXPECT_EQ(scan(&str, g->data(), &index), SCAN_END);
+                EXPECT_EQ(str, nullptr);
+                EXPECT_EQ(index, pos);
+            }
+        }
+    }
+}
+
+// Position 750 is still read; the bound is tested once, at the start of a call, so a word that
+// begins at or before it runs on past it, and the call after it ends the line.
+TEST_P(ScanBounds, PositionSevenHundredFiftyIsReadAndAWordRunsOnPastIt) {
+    const Scanner &scan = GetParam().scan;
+    // 750 spaces and "z" at position 750.
+    GuardedBytes at(std::string(750, ' ') + "z\0"s, GuardedBytes::kGuardAfter);
+    ASSERT_NO_FATAL_FAILURE(scan_support::expect_word_then_end(scan, at.data(), 750, "z", 751));
+
+    GuardedBytes across(std::string(745, ' ') + "abcdefghij xyz\0"s, GuardedBytes::kGuardAfter);
+    ASSERT_NO_FATAL_FAILURE(
+        scan_support::expect_word_then_end(scan, across.data(), 745, "abcdefghij", 756));
+}
+
+TEST_P(ScanBounds, ScanOfAFullLineBufferStopsAtItsZeroByte) {
+    // The longest line of a 750-byte line buffer: 749 bytes, the zero byte at 749.
+    std::string line;
+    while (line.size() < 749)
+        line += "word ";
+    line.resize(749);
+    const ScanResult r = scan_line(line, GetParam().scan);
+    ASSERT_FALSE(r.positions.empty());
+    EXPECT_EQ(r.positions.back(), 749);
+    EXPECT_EQ(r.words.size(), 150u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothScanners, ScanBounds,
+                         ::testing::Values(NamedScanner{"Simple", sValid_Word_s},
+                                           NamedScanner{"Letters", letters(0, 1251)}),
+                         [](const ::testing::TestParamInfo<NamedScanner> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// The simple scanner's word characters: every byte value, by its test and in a line
 
 // The classes of all 256 byte values, written out range by range.
 struct ByteRange {
@@ -121,7 +363,7 @@ bool is_word_char(int b) {
     return false;
 }
 
-TEST(ScanValidSymbol, ReturnsTheByteForWordCharactersAndZeroForTheRest) {
+TEST(SimpleWordCharacters, EveryByteValueIsTestedAndScannedAsItsClassSays) {
     int covered = 0;
     for (const ByteRange &r : kClasses)
         covered += r.last - r.first + 1;
@@ -130,20 +372,11 @@ TEST(ScanValidSymbol, ReturnsTheByteForWordCharactersAndZeroForTheRest) {
     unsigned char all[256];
     for (int b = 0; b < 256; ++b)
         all[b] = static_cast<unsigned char>(b);
-    for (int b = 0; b < 256; ++b)
-        EXPECT_EQ(is_valid_symbol(b, all), is_word_char(b) ? b : 0) << "byte " << b;
-}
-
-TEST(ScanValidSymbol, TestsTheByteAtTheGivenPosition) {
-    const unsigned char line[] = "a1-";
-    EXPECT_EQ(is_valid_symbol(0, line), 'a');
-    EXPECT_EQ(is_valid_symbol(1, line), 0);
-    EXPECT_EQ(is_valid_symbol(2, line), '-');
-}
-
-TEST(ScanBytes, EveryByteValueJoinsOrSplitsAsItsClassSays) {
-    for (int b = 1; b < 256; ++b) {
+    for (int b = 0; b < 256; ++b) {
         SCOPED_TRACE("byte " + std::to_string(b));
+        EXPECT_EQ(is_valid_symbol(b, all), is_word_char(b) ? b : 0);
+        if (b == 0)
+            continue; // the end of the line
         const std::string line = "x"s + static_cast<char>(b) + "y";
         const ScanResult r = scan_line(line, sValid_Word_s);
         if (is_word_char(b))
@@ -153,49 +386,48 @@ TEST(ScanBytes, EveryByteValueJoinsOrSplitsAsItsClassSays) {
     }
 }
 
-TEST(ScanBounds, PositionAboveSevenHundredFiftyOrNegativeEndsTheLineWithoutReading) {
-    // A single zero byte with inaccessible memory on both sides within reach of the positions.
-    GuardedBytes after("\0"s, GuardedBytes::kGuardAfter);
-    GuardedBytes before("\0"s, GuardedBytes::kGuardBefore);
-    for (const GuardedBytes *g : {&after, &before}) {
-        for (int pos : {751, 752, 1000, INT_MAX, -1, -2, -750, INT_MIN}) {
-            SCOPED_TRACE(pos);
-            int index = pos;
-            unsigned char *str = not_set();
-            EXPECT_EQ(sValid_Word_s(&str, g->data(), &index), SCAN_END);
-            EXPECT_EQ(str, nullptr);
-            EXPECT_EQ(index, pos);
-            str = not_set();
-            EXPECT_EQ(sValid_Word_s(&str, g->data(), &index), SCAN_END);
-            EXPECT_EQ(str, nullptr);
-            EXPECT_EQ(index, pos);
-        }
+TEST(SimpleWordCharacters, TestTheByteAtTheGivenPosition) {
+    const unsigned char line[] = "a1-";
+    EXPECT_EQ(is_valid_symbol(0, line), 'a');
+    EXPECT_EQ(is_valid_symbol(1, line), 0);
+    EXPECT_EQ(is_valid_symbol(2, line), '-');
+}
+
+// ---------------------------------------------------------------------------------------------
+// The letter-only scanner's language and code table
+
+TEST(LetterScanner, EveryLanguageOtherThanOneAndSevenSelectsBoth) {
+    for (int language : {0, 2, 6, 8, -1, INT_MIN, INT_MAX}) {
+        EXPECT_EQ(scan_line("q\x80"
+                            ",q\xE0\xF1;",
+                            letters(language, 866))
+                      .words,
+                  (std::vector<std::string>{"q\x80", "q\xE0\xF1"}))
+            << "language " << language;
     }
 }
 
-TEST(ScanBounds, PositionSevenHundredFiftyIsReadAndAWordRunsOnPastIt) {
-    // 750 spaces and "z" at position 750.
-    GuardedBytes at(std::string(750, ' ') + "z\0"s, GuardedBytes::kGuardAfter);
-    ASSERT_NO_FATAL_FAILURE(
-        scan_support::expect_word_then_end(sValid_Word_s, at.data(), 750, "z", 751));
-
-    // A word that begins before the bound is read to its end; the call after it ends the line.
-    GuardedBytes across(std::string(745, ' ') + "abcdefghij xyz\0"s, GuardedBytes::kGuardAfter);
-    ASSERT_NO_FATAL_FAILURE(
-        scan_support::expect_word_then_end(sValid_Word_s, across.data(), 745, "abcdefghij", 756));
+// Each call judges its bytes by the language and code table that it is given.
+TEST(LetterScanner, LanguageAndCodeTableMayChangeFromCallToCall) {
+    const unsigned char line[] = "ab\xE0\xE1 cd\xA0";
+    int index = 0;
+    unsigned char *str = nullptr;
+    const struct {
+        int language, code_table;
+        std::string word;
+        int position;
+    } calls[] = {{1, 1251, "ab", 3}, {7, 1251, "\xE1", 5}, {7, 866, "", 6}, {0, 866, "d\xA0", 8}};
+    for (const auto &call : calls) {
+        ASSERT_EQ(sValid_Word(&str, line, &index, call.language, call.code_table), SCAN_DONE);
+        EXPECT_EQ(word_in(str), call.word);
+        EXPECT_EQ(index, call.position);
+        std::free(str);
+    }
+    EXPECT_EQ(sValid_Word(&str, line, &index, 0, 866), SCAN_END);
 }
 
-TEST(ScanBounds, ScanOfAFullLineBufferStopsAtItsZeroByte) {
-    // The longest line of a 750-byte line buffer: 749 bytes, the zero byte at 749.
-    std::string line;
-    while (line.size() < 749)
-        line += "word ";
-    line.resize(749);
-    const ScanResult r = scan_line(line, sValid_Word_s);
-    ASSERT_FALSE(r.positions.empty());
-    EXPECT_EQ(r.positions.back(), 749);
-    EXPECT_EQ(r.words.size(), 150u);
-}
+// ---------------------------------------------------------------------------------------------
+// sCopyToWord
 
 TEST(ScanCopyToWord, EmptyOrMissingStringGivesNullAndKeepsTheInput) {
     auto *empty = static_cast<unsigned char *>(std::calloc(1, 1));

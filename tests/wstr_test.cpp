@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 using lexomat_test::GuardedBytes;
 
 const std::string kHeader = "\"NUMBER\";\"WORD\";\"FREQ\";\"STATUS\"\n";
@@ -168,8 +170,6 @@ TEST_F(WstrTable, MissingOrEmptyWordGivesFiveAndChangesNothing) {
     const auto before = snapshot(words);
     EXPECT_EQ(ichecking_word_s(words, &count, nullptr), 5);
     EXPECT_EQ(check(""), 5);
-    EXPECT_EQ(ichecking_word(words, &count, nullptr, 7, 866), 5);
-    EXPECT_EQ(ichecking_word(words, &count, u(""), 1, 1251), 5);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(snapshot(words), before);
 }
@@ -197,7 +197,6 @@ TEST_F(WstrTable, FiveHundredthWordIsStoredThenEveryWordIsRefused) {
     EXPECT_EQ(check("new"), 2);  // the 501st distinct word
     EXPECT_EQ(check("w0"), 2);   // a known word is refused as well
     EXPECT_EQ(check("last"), 2); // and the 500th itself
-    EXPECT_EQ(ichecking_word(words, &count, u("w1"), 7, 1251), 2);
     EXPECT_EQ(count, 500);
     EXPECT_EQ(snapshot(words), before);
     EXPECT_EQ(words[0].nFreq, 1);
@@ -207,7 +206,6 @@ TEST_F(WstrTable, FiveHundredthWordIsStoredThenEveryWordIsRefused) {
     for (int i : {INT_MIN, -1, 0, 1, 499, 500, 1000}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(icompare_words_s(words, &count, i, u("w0")), 2);
-        EXPECT_EQ(icompare_words(words, &count, i, u("w0"), 1, 866), 2);
         EXPECT_EQ(iadd_freq(words, &count, i, 1), 2);
     }
     EXPECT_EQ(iadd_word(words, &count, u("new")), 2);
@@ -216,13 +214,40 @@ TEST_F(WstrTable, FiveHundredthWordIsStoredThenEveryWordIsRefused) {
     EXPECT_EQ(snapshot(words), before);
 }
 
-// A count above the capacity is refused as a full table before any slot is looked at. The table
-// lies against an inaccessible page, so a look past its last entry stops the test.
-TEST_F(WstrTable, CountAboveTheCapacityIsRefusedAsFull) {
-    fill_to(WSTR_CAPACITY);
-    GuardedBytes guarded(
+// A copy of the table's block placed against an inaccessible page, so that a look past its last
+// entry stops the test.
+GuardedBytes against_guard_page(const WSTR *words) {
+    return GuardedBytes(
         std::string(reinterpret_cast<const char *>(words), WSTR_CAPACITY * sizeof(WSTR)),
         GuardedBytes::kGuardAfter);
+}
+
+// The lookup reads the used slots alone: from 469 words on, a lookup that read the slots in
+// groups of 16 or 32 would run past the block into the inaccessible page. Each unused slot holds
+// the word that is looked up when the slot before it is the next to be used, so that a slot found
+// past the used ones and taken for the word shows as well.
+TEST_F(WstrTable, LookupReadsNoSlotPastTheUsedOnes) {
+    const int first = 469;
+    const auto ghost = [](int slot) { return "x" + std::to_string(slot); };
+    fill_to(first);
+    for (int slot = first; slot < WSTR_CAPACITY; ++slot)
+        std::strcpy(reinterpret_cast<char *>(words[slot].sWord), ghost(slot).c_str());
+    GuardedBytes guarded = against_guard_page(words);
+    WSTR *table = reinterpret_cast<WSTR *>(guarded.data());
+    for (int n = first; n < WSTR_CAPACITY; ++n) {
+        SCOPED_TRACE("count " + std::to_string(n));
+        ASSERT_EQ(ichecking_word_s(table, &count, u(ghost(n + 1))), 0);
+        ASSERT_EQ(count, n + 1) << "the word was found in an unused slot";
+        EXPECT_EQ(word_of(table[n]), ghost(n + 1));
+        EXPECT_EQ(table[n].nFreq, 1);
+    }
+    EXPECT_EQ(ichecking_word_s(table, &count, u("new")), WSTR_FULL);
+}
+
+// A count above the capacity is refused as a full table before any slot is looked at.
+TEST_F(WstrTable, CountAboveTheCapacityIsRefusedAsFull) {
+    fill_to(WSTR_CAPACITY);
+    GuardedBytes guarded = against_guard_page(words);
     WSTR *table = reinterpret_cast<WSTR *>(guarded.data());
     const auto before = snapshot(table);
     const struct {
@@ -233,12 +258,9 @@ TEST_F(WstrTable, CountAboveTheCapacityIsRefusedAsFull) {
          [](WSTR *w, int *n) { return ichecking_word_s(w, n, u("new")); }},
         {"ichecking_word_s, a known word",
          [](WSTR *w, int *n) { return ichecking_word_s(w, n, u("w0")); }},
-        {"ichecking_word", [](WSTR *w, int *n) { return ichecking_word(w, n, u("new"), 7, 866); }},
         {"iadd_word", [](WSTR *w, int *n) { return iadd_word(w, n, u("new")); }},
         {"iadd_word, no word", [](WSTR *w, int *n) { return iadd_word(w, n, nullptr); }},
         {"icompare_words_s", [](WSTR *w, int *n) { return icompare_words_s(w, n, 0, u("w0")); }},
-        {"icompare_words",
-         [](WSTR *w, int *n) { return icompare_words(w, n, 0, u("w0"), 1, 1251); }},
         {"iadd_freq", [](WSTR *w, int *n) { return iadd_freq(w, n, 0, 1); }},
     };
     for (const int over : {WSTR_CAPACITY + 1, 100000, INT_MAX}) {
@@ -272,8 +294,6 @@ const std::vector<SlotOperation> &slot_operations() {
         {"iadd_freq", [](WSTR *w, int *n, int i) { return iadd_freq(w, n, i, 1); }},
         {"icompare_words_s",
          [](WSTR *w, int *n, int i) { return icompare_words_s(w, n, i, u("cat")); }},
-        {"icompare_words",
-         [](WSTR *w, int *n, int i) { return icompare_words(w, n, i, u("cat"), 7, 866); }},
     };
     return ops;
 }
@@ -382,6 +402,38 @@ TEST_F(WstrTable, EmptyWordTakesASlotThatStaysEmpty) {
     EXPECT_EQ(listing(words), kHeader + "2;\"x\";1;512\n");
 }
 
+// A table that the caller made itself, zero-filled rather than by icreate_WSTR: iadd_word
+// writes every field that it gives a meaning, the number included.
+TEST(WstrCallerTable, AddWordNumbersTheSlotAndMarksANullWord) {
+    std::vector<WSTR> table(WSTR_CAPACITY); // all fields zero
+    WSTR *words = table.data();
+    int count = 0;
+    EXPECT_EQ(iadd_word(words, &count, u("cat")), 0);
+    EXPECT_EQ(iadd_word(words, &count, nullptr), 0);
+    EXPECT_EQ(iadd_word(words, &count, u("a")), 0);
+    count = 41; // the number comes from the count, whatever the slots before it hold
+    EXPECT_EQ(iadd_word(words, &count, nullptr), 0);
+    EXPECT_EQ(count, 42);
+    const struct {
+        int slot;
+        const char *word;
+        int index, freq, status;
+    } expected[] = {{0, "cat", 1, 1, 0},
+                    {1, "", 2, 0, 0x7FFF},
+                    {2, "a", 3, 1, 512},
+                    {3, "", 0, 0, 0},
+                    {41, "", 42, 0, 0x7FFF}};
+    for (const auto &e : expected) {
+        SCOPED_TRACE("slot " + std::to_string(e.slot));
+        EXPECT_EQ(word_of(words[e.slot]), e.word);
+        EXPECT_EQ(words[e.slot].nIndex, e.index);
+        EXPECT_EQ(words[e.slot].nFreq, e.freq);
+        EXPECT_EQ(words[e.slot].nStatus, e.status);
+    }
+    EXPECT_EQ(listing(words), kHeader + "1;\"cat\";1;0\n"
+                                        "3;\"a\";1;512\n");
+}
+
 TEST_F(WstrTable, AddWordZeroFillsTheFieldBehindTheWord) {
     std::memset(words[0].sWord, 'z', WSTR_WORD_SIZE); // left-overs in the slot to be used
     ASSERT_EQ(iadd_word(words, &count, u("ab")), 0);
@@ -396,7 +448,6 @@ TEST_F(WstrTable, NegativeCountIsRefusedAsABadSlot) {
     EXPECT_EQ(iadd_word(words, &count, u("cat")), -2);
     EXPECT_EQ(iadd_word(words, &count, nullptr), -2);
     EXPECT_EQ(check("cat"), -2);
-    EXPECT_EQ(ichecking_word(words, &count, u("cat"), 7, -2), -2);
     EXPECT_EQ(count, -1);
     EXPECT_EQ(snapshot(words), before);
 }
@@ -437,14 +488,10 @@ TEST_F(WstrTable, FrequencyNeverLeavesTheSixteenBitRange) {
 }
 
 TEST_F(WstrTable, ThirtyTwoThousandSevenHundredSixtyEighthOccurrenceIsRefused) {
-    EXPECT_NE(WSTR_FREQ_LIMIT, 0);
-    for (int status : {2, 5, -2, -3})
-        EXPECT_NE(WSTR_FREQ_LIMIT, status);
     for (int k = 0; k < 32767; ++k)
         ASSERT_EQ(check("again"), 0) << k;
     EXPECT_EQ(words[0].nFreq, 32767);
     EXPECT_EQ(check("again"), WSTR_FREQ_LIMIT);
-    EXPECT_EQ(ichecking_word(words, &count, u("again"), 1, 866), WSTR_FREQ_LIMIT);
     EXPECT_EQ(words[0].nFreq, 32767);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(listing(words), kHeader + "1;\"again\";32767;0\n");
@@ -463,10 +510,8 @@ TEST_F(WstrTable, WordsOfAnyLengthAreReadOnlyUpToTheirZeroByte) {
         EXPECT_EQ(word_of(words[slot]), w);
         ExactBuffer again(w);
         EXPECT_EQ(icompare_words_s(words, &count, slot, again.p), 0);
-        EXPECT_EQ(icompare_words(words, &count, slot, again.p, 7, 1251), 0);
         EXPECT_EQ(ichecking_word_s(words, &count, again.p), 0);
-        EXPECT_EQ(ichecking_word(words, &count, again.p, 1, -2), 0);
-        EXPECT_EQ(words[slot].nFreq, 3);
+        EXPECT_EQ(words[slot].nFreq, 2);
         EXPECT_EQ(iadd_word(words, &count, again.p), 0);
         EXPECT_EQ(word_of(words[count - 1]), w);
     }
@@ -509,7 +554,6 @@ TEST_F(WstrTable, LongWordIsStoredAsItsFirstTwentyNineCharactersAndFoundAgain) {
         EXPECT_EQ(words[0].sWord[29], 0);
         EXPECT_EQ(words[0].nStatus, 0);
         EXPECT_EQ(icompare_words_s(words, &count, 0, b.p), 0);
-        EXPECT_EQ(icompare_words(words, &count, 0, b.p, 7, 866), 0);
     }
     EXPECT_EQ(words[0].nFreq, 3);
     EXPECT_EQ(check(prefix), 0); // the first 29 characters alone are the same word
@@ -548,7 +592,10 @@ TEST_F(WstrTable, ListingVisitsAllSlotsWhateverTheCount) {
 }
 
 // Runs one fixed series of calls on a fresh table, either through the simple operations or
-// through the language variants, and records every result and the final table.
+// through the language variants, and records every result and the final table. It passes every
+// ending of the two operations: words counted, appended, cut to 29 characters, missing or empty,
+// bad and empty slots, the frequency limit, a negative count, a full table and a count above
+// the capacity. Every word lies in a block that ends right after its zero byte.
 struct SeriesRun {
     std::vector<int> results;
     std::vector<unsigned char> table;
@@ -559,29 +606,52 @@ SeriesRun run_series(bool variants, int language, int code_table) {
     SeriesRun r;
     WSTR *words = nullptr;
     EXPECT_EQ(icreate_WSTR(&words), 0);
-    auto check = [&](const unsigned char *w) {
-        return variants ? ichecking_word(words, &r.count, w, language, code_table)
-                        : ichecking_word_s(words, &r.count, w);
+    auto check = [&](const char *w) {
+        if (w == nullptr)
+            return variants ? ichecking_word(words, &r.count, nullptr, language, code_table)
+                            : ichecking_word_s(words, &r.count, nullptr);
+        const ExactBuffer b(w);
+        return variants ? ichecking_word(words, &r.count, b.p, language, code_table)
+                        : ichecking_word_s(words, &r.count, b.p);
     };
-    auto compare = [&](int i, const char *w) {
-        return variants ? icompare_words(words, &r.count, i, u(w), language, code_table)
-                        : icompare_words_s(words, &r.count, i, u(w));
+    auto compare = [&](int i, const std::string &w) {
+        const ExactBuffer b(w);
+        return variants ? icompare_words(words, &r.count, i, b.p, language, code_table)
+                        : icompare_words_s(words, &r.count, i, b.p);
+    };
+    // Both operations with the count set to n for the moment.
+    auto with_count = [&](int n) {
+        const int kept = r.count;
+        r.count = n;
+        r.results.push_back(check("the"));
+        r.results.push_back(check("new"));
+        r.results.push_back(compare(0, "the"));
+        r.results.push_back(r.count);
+        r.count = kept;
     };
     const std::string long_word(40, 'k');
     for (const char *w : {"the", "cat", "the", "", "I", "\xE0\xE1", "The", long_word.c_str()})
-        r.results.push_back(check(u(w)));
+        r.results.push_back(check(w));
     r.results.push_back(check(nullptr));
     r.results.push_back(iadd_word(words, &r.count, nullptr));
-    r.results.push_back(check(u("dog")));
-    for (int i : {-1, 0, 1, 2, 5, 6, 7, 100})
-        for (const char *w : {"the", "cat", "dog", "zzz", "", "\xE0\xE1"})
+    r.results.push_back(check("dog"));
+    for (int i : {INT_MIN, -1, 0, 1, 2, 5, 6, 7, 8, 100})
+        for (const std::string &w : {"the"s, "cat"s, "dog"s, "zzz"s, ""s, "\xE0\xE1"s, "k"s,
+                                     long_word, long_word.substr(0, 29)})
             r.results.push_back(compare(i, w));
+    // The frequency limit: "the" at 32767, counted once more.
+    r.results.push_back(iadd_freq(words, &r.count, 0, 32765));
+    r.results.push_back(check("the"));
+    r.results.push_back(iadd_freq(words, &r.count, 0, -32765));
+    with_count(-1);
     for (int k = 0; r.count < 500 && k < 1000; ++k)
-        r.results.push_back(check(u(("v" + std::to_string(k)).c_str())));
+        r.results.push_back(check(("v" + std::to_string(k)).c_str()));
     for (const char *w : {"the", "new"})
-        r.results.push_back(check(u(w)));
+        r.results.push_back(check(w));
     for (int i : {-1, 0, 499, 500})
         r.results.push_back(compare(i, "the"));
+    for (int n : {501, INT_MAX})
+        with_count(n);
     r.table = snapshot(words);
     idelete_WSTR(&words);
     return r;

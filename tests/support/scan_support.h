@@ -23,10 +23,18 @@ using Scanner = std::function<short(unsigned char **, const unsigned char *, int
 
 using lexomat_test::GuardedBytes;
 
+// sValid_Word bound to a language and a code table.
+inline Scanner letters(int language, int code_table) {
+    return [language, code_table](unsigned char **str, const unsigned char *line, int *index) {
+        return sValid_Word(str, line, index, language, code_table);
+    };
+}
+
 // The bytes with everything outside printable ASCII (and the backslash) written as \xNN.
 inline std::string printable(const std::string &bytes) {
     std::string out;
-    for (unsigned char c : bytes) {
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c >= 0x20 && c < 0x7F && c != '\\') {
             out += static_cast<char>(c);
         } else {

@@ -156,19 +156,42 @@ Options failing_calloc(unsigned long nth, const std::string &report) {
     return options;
 }
 
-std::string calloc_report_path() {
-    return Scratch::get().dir() + "/calloc-count";
-}
-
 unsigned long count_callocs(const std::string &file, const std::string &listing_text,
                             const std::string &err) {
-    const std::string report = calloc_report_path();
+    const std::string report = Scratch::get().dir() + "/calloc-count";
     std::error_code ignored;
     fs::remove(fs::u8path(report), ignored);
     expect_run(run_lexomat({file}, failing_calloc(0, report)), listing_text, err, 0);
     const std::string count = read_file(report);
     EXPECT_FALSE(count.empty()) << "failalloc wrote no count";
     return std::strtoul(count.c_str(), nullptr, 10);
+}
+
+DescriptorRun run_counting_descriptors(const std::vector<std::string> &args, unsigned long nth,
+                                       Stdout stdout_mode) {
+    const std::string report = Scratch::get().dir() + "/descriptors";
+    std::error_code ignored;
+    fs::remove(fs::u8path(report), ignored);
+    Options options = failing_calloc(nth, report);
+    options.stdout_mode = stdout_mode;
+    DescriptorRun result;
+    result.run = run_lexomat(args, options);
+    // The report's second line: the descriptors above 2 open at exit.
+    const std::string text = read_file(report);
+    const std::size_t line_break = text.find('\n');
+    if (line_break != std::string::npos && line_break + 1 < text.size())
+        result.left_open = std::atoi(text.c_str() + line_break + 1);
+    return result;
+}
+
+int inherited_descriptors() {
+    static const int inherited = [] {
+        const DescriptorRun usage = run_counting_descriptors({}, 0);
+        expect_run(usage.run, "", kUsage, 1);
+        EXPECT_GE(usage.left_open, 0) << "failalloc wrote no count of descriptors";
+        return usage.left_open;
+    }();
+    return inherited;
 }
 
 } // namespace lexomat_test

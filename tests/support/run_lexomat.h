@@ -88,12 +88,22 @@ void expect_run(const Run &run, const std::string &out, const std::string &err, 
 // left open to the file `report` (empty: nowhere).
 Options failing_calloc(unsigned long nth, const std::string &report = "");
 
-// The file that count_callocs has failalloc write its report to.
-std::string calloc_report_path();
-
 // The number of calloc calls of a run over the file, each checked to succeed.
 unsigned long count_callocs(const std::string &file, const std::string &listing_text,
                             const std::string &err);
+
+// A run as run_lexomat makes it (with the given standard output), calloc call nth failing (0:
+// none), and the number of descriptors above 2 that lexomat left open at its exit, from
+// failalloc's report (-1: no report written).
+struct DescriptorRun {
+    Run run;
+    int left_open = -1;
+};
+DescriptorRun run_counting_descriptors(const std::vector<std::string> &args, unsigned long nth,
+                                       Stdout stdout_mode = Stdout::Captured);
+
+// The descriptors lexomat inherits: what a run that opens nothing, a usage error, leaves open.
+int inherited_descriptors();
 
 // ---------------------------------------------------------------------------------------------
 // Expected bytes
