@@ -109,7 +109,7 @@ def run(argv, **kw):
     try:
         return subprocess.run(argv, capture_output=True, stdin=subprocess.DEVNULL,
                               timeout=BLOCK_TIMEOUT, **kw)
-    except OSError as e:  # a program that a block names is not there: its failure, told
+    except OSError as e:  # a program that is not there: a failure with its reason
         return subprocess.CompletedProcess(argv, 127, b"", f"{argv[0]}: {e}\n".encode())
 
 
