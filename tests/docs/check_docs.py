@@ -1,15 +1,23 @@
 #!/usr/bin/env python3
-"""Runs what the documentation shows, against a built tree, and checks the manual pages.
+"""Runs what the documentation shows, against a built tree, or checks the manual pages.
 
-Usage: check_docs.py --source SOURCE-DIR --build BUILD-DIR
+Usage: check_docs.py --check blocks|pages --source SOURCE-DIR --build BUILD-DIR [--cmake CMAKE]
 
-1. Installs the build into a temporary prefix (cmake --install) and checks the manual pages
-   there: "man 3 NAME" finds a page for every function declared in INCLUDE/*.h, every page
-   is lint-clean (mandoc -Tlint, groff -ww -z -man: not one message; a link page, one line
-   ".so man3/PAGE.3", is checked by resolving it, as mandoc warns of every .so), and a
-   compressed page was made by gzip -9n (no name, no time stamp).
-2. Runs every code block of README.md, bench/README.md and of the pages in
-   doc/, each as its marker says, and compares output where the block shows it.
+Either check first installs the build into a temporary prefix (CMAKE --install).
+
+blocks  Runs every code block of README.md, bench/README.md, CONTRIBUTING.md,
+        packaging/README.md (those that exist) and of the pages in doc/, each as its marker
+        says, and compares output where the block shows it.
+pages   Checks the installed manual pages: "man 3 NAME" finds a page for every function that
+        INCLUDE/*.h marks LEXOMAT_API (api_declarations.py reads them), whose synopsis and
+        description show the function's declaration as the header has it; every page is
+        lint-clean (mandoc -Tlint, groff -ww -z -man: not one message; a link page, one line
+        ".so man3/PAGE.3", is checked by resolving it, as mandoc warns of every .so); and a
+        compressed page was made by gzip -9n (no name, no time stamp). This is the one place
+        where the pages are linted.
+
+When a tool that the check needs is not installed, it prints "NAME: skipped, ..." with the
+tools missing and their Debian packages, and exits with 0 (the test's SKIP_REGULAR_EXPRESSION).
 
 Marking a block
 ---------------
@@ -61,7 +69,7 @@ block writes is there for the next. The environment has the installed prefix fir
 and PKG_CONFIG_PATH, CMAKE_PREFIX_PATH, LD_LIBRARY_PATH and MANPATH pointing into it, and
 LC_ALL=C.UTF-8.
 
-Exit status: 0 when everything passed, 1 otherwise.
+Exit status: 0 when everything passed or the check was skipped, 1 otherwise.
 """
 
 import argparse
@@ -75,10 +83,19 @@ import subprocess
 import sys
 import tempfile
 
-DOCUMENTS = ["README.md", "CONTRIBUTING.md", "bench/README.md"]
+import api_declarations
+
+DOCUMENTS = ["README.md", "bench/README.md", "CONTRIBUTING.md", "packaging/README.md"]
 MODES = {"run", "transcript", "python", "c", "c-fragment", "cmake", "output", "declaration",
          "skip"}
 BLOCK_TIMEOUT = 120
+# The tools each check runs, with the Debian package of each. The blocks name what they need
+# beyond these with needs=.
+TOOLS = {
+    "blocks": {"bash": "bash", "cc": "gcc", "c++": "g++", "cmake": "cmake",
+               "pkg-config": "pkgconf"},
+    "pages": {"man": "man-db", "mandoc": "mandoc", "groff": "groff-base"},
+}
 
 failures = []
 
@@ -89,8 +106,11 @@ def fail(where, message):
 
 
 def run(argv, **kw):
-    return subprocess.run(argv, capture_output=True, stdin=subprocess.DEVNULL,
-                          timeout=BLOCK_TIMEOUT, **kw)
+    try:
+        return subprocess.run(argv, capture_output=True, stdin=subprocess.DEVNULL,
+                              timeout=BLOCK_TIMEOUT, **kw)
+    except OSError as e:  # a program that is not there: a failure with its reason
+        return subprocess.CompletedProcess(argv, 127, b"", f"{argv[0]}: {e}\n".encode())
 
 
 # ---- blocks ---------------------------------------------------------------------------------
@@ -475,14 +495,51 @@ def run_transcript(ctx, block, cwd):
 
 # ---- manual pages ---------------------------------------------------------------------------
 
-def header_functions(source):
-    names = []
-    for header in sorted(os.listdir(os.path.join(source, "INCLUDE"))):
-        text = open(os.path.join(source, "INCLUDE", header), encoding="utf-8").read()
-        text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
-        # Every function of the interface is declared "LEXOMAT_API type name(".
-        names += re.findall(r"(?m)^LEXOMAT_API\b[^(;]*?\b(\w+)\s*\(", text)
-    return names
+ROFF_ARGUMENT = re.compile(r'"((?:[^"]|"")*)"|(\S+)')
+
+
+def roff_declarations(text, where):
+    """[(line, section, declaration)] of a page: what its .B and .BI lines show that ends in ");",
+    a declaration over several such lines of the synopsis joined into one."""
+    found, section, pending, start = [], None, "", 0
+    for number, line in enumerate(text.split("\n"), 1):
+        if line.startswith(".SH"):
+            section, pending = line[3:].strip().strip('"'), ""
+            continue
+        macro = re.match(r"^\.(B|BI)\s+(.*)$", line)
+        if not macro:
+            continue
+        words = [q.replace('""', '"') if q or not w else w
+                 for q, w in ROFF_ARGUMENT.findall(macro.group(2))]
+        shown = unroff((" " if macro.group(1) == "B" else "").join(words), f"{where}:{number}")
+        if shown.startswith("#include"):
+            continue
+        if not pending:
+            start = number
+        pending += shown + " "
+        if section != "SYNOPSIS" or pending.rstrip().endswith(";"):
+            if re.search(r"\w\s*\(.*\)\s*;\s*$", pending):
+                found.append((start, section, api_declarations.squeeze(pending)))
+            pending = ""
+    return found
+
+
+def check_declarations(page, text, names, declared):
+    """Every function that the page names has its declaration, as the header has it, in the
+    synopsis and at the head of its description; no other declaration is shown."""
+    shown = {}
+    for line, section, declaration in roff_declarations(text, page):
+        name = re.search(r"(\w+)\s*\(", declaration).group(1)
+        if name not in declared or name not in names:
+            fail(f"{page}:{line}", f"a declaration of {name}, which the page does not name "
+                                   "or no header marks LEXOMAT_API")
+        elif declaration != declared[name].text:
+            fail(f"{page}:{line}", f"'{declaration}' differs from {declared[name].header}: "
+                                   f"'{declared[name].text}'")
+        shown.setdefault(name, set()).add(section == "SYNOPSIS")
+    for name in names:
+        if shown.get(name) != {True, False}:
+            fail(page, f"{name} lacks its declaration in the synopsis or in the description")
 
 
 def page_text(path):
@@ -490,7 +547,7 @@ def page_text(path):
     return (gzip.decompress(data) if path.endswith(".gz") else data).decode("utf-8")
 
 
-def check_pages(ctx):
+def check_pages(ctx, declarations):
     mandir = os.path.join(ctx.prefix, "share", "man")
     pages = sorted(os.path.join(d, f) for d, _, fs in os.walk(mandir) for f in fs)
     if not pages:
@@ -515,14 +572,10 @@ def check_pages(ctx):
         os.makedirs(os.path.join(lint_root, os.path.dirname(rel)), exist_ok=True)
         open(os.path.join(lint_root, rel), "w", encoding="utf-8").write(page_text(p))
         plain.append(rel)
-    linters = [argv for argv in (["mandoc", "-Tlint"], ["groff", "-ww", "-z", "-man"])
-               if shutil.which(argv[0])]
-    if not linters:
-        print("skip  lint of the manual pages: neither mandoc nor groff is installed")
     for rel in plain:
         if re.fullmatch(r"\.so \S+\n", open(os.path.join(lint_root, rel)).read()):
             continue  # a link page: resolved below; the page it names is linted itself
-        for argv in linters:
+        for argv in (["mandoc", "-Tlint"], ["groff", "-ww", "-z", "-man"]):
             r = run([*argv, rel], cwd=lint_root)
             messages = decode(r.stdout + r.stderr).strip()
             if r.returncode != 0 or messages:
@@ -530,9 +583,9 @@ def check_pages(ctx):
 
     # Every function has a section 3 page of its name, which is a page or a link to one that
     # names the function.
-    functions = header_functions(ctx.source)
-    if len(functions) < 21:
-        fail("INCLUDE/*.h", f"found only {len(functions)} functions: {functions}")
+    functions = [d.name for d in declarations]
+    declared = {d.name: d for d in declarations}
+    named = {}  # page -> the functions its NAME section names
     for name in functions:
         rel = f"man3/{name}.3"
         if rel not in plain:
@@ -548,38 +601,56 @@ def check_pages(ctx):
         name_section = re.search(r"^\.SH NAME\n(.*?)^\.SH", text, re.S | re.M)
         if not name_section or name not in re.split(r"[\s,]+", name_section.group(1)):
             fail(f"man 3 {name}", "its page does not name it in NAME")
+        page = link.group(1) if link else rel
+        named.setdefault(page, (text, []))[1].append(name)
+    for page, (text, names) in sorted(named.items()):
+        check_declarations(page, text, names, declared)
     extra = sorted({re.sub(r"^man3/|\.3$", "", r) for r in plain if r.startswith("man3/")} -
                    set(functions) - {"lexomat"})
     if extra:
         fail("man3", f"pages for no function of the headers: {extra}")
 
     # man(1) itself, as a user runs it.
-    if not shutil.which("man"):
-        print("skip  man -w: man is not installed; the pages were checked by the files alone")
-    else:
-        for section, name in [("1", "lexomat"), ("3", "lexomat")] + [("3", n) for n in functions]:
-            where = f"man {section} {name}"
-            r = run(["man", "-w", section, name], env=ctx.env)
-            found = decode(r.stdout).strip()
-            if r.returncode != 0 or not found.startswith(mandir):
-                fail(where, f"man -w gives '{found}' {decode(r.stderr).strip()}")
-                continue
-            r = run(["man", "-P", "cat", section, name], env=dict(ctx.env, MANWIDTH="80"))
-            shown = decode(r.stdout)
-            if r.returncode != 0 or name not in shown:
-                fail(where, f"man shows no page ({r.returncode}): {decode(r.stderr)[:300]}")
-        print(f"ok    man: lexomat(1), lexomat(3) and {len(functions)} functions, "
-              f"{len(pages)} pages lint-clean")
+    for section, name in [("1", "lexomat"), ("3", "lexomat")] + [("3", n) for n in functions]:
+        where = f"man {section} {name}"
+        r = run(["man", "-w", section, name], env=ctx.env)
+        found = decode(r.stdout).strip()
+        if r.returncode != 0 or not found.startswith(mandir):
+            fail(where, f"man -w gives '{found}' {decode(r.stderr).strip()}")
+            continue
+        r = run(["man", "-P", "cat", section, name], env=dict(ctx.env, MANWIDTH="80"))
+        shown = decode(r.stdout)
+        if r.returncode != 0 or name not in shown:
+            fail(where, f"man shows no page ({r.returncode}): {decode(r.stderr)[:300]}")
+    print(f"ok    man: lexomat(1), lexomat(3) and {len(functions)} functions with their "
+          f"declarations, {len(pages)} pages lint-clean")
 
 
 # ---- main -----------------------------------------------------------------------------------
 
+def missing_tools(check):
+    return [f"{tool} (Debian package {package})" for tool, package in TOOLS[check].items()
+            if not shutil.which(tool)]
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--check", required=True, choices=sorted(TOOLS))
     ap.add_argument("--source", required=True)
     ap.add_argument("--build", required=True)
+    ap.add_argument("--cmake", default="cmake", help="the cmake that installs the build")
     args = ap.parse_args()
+    name = "docs" if args.check == "blocks" else "docs_pages"
+    missing = missing_tools(args.check)
+    if missing:
+        print(f"{name}: skipped, not installed: {', '.join(missing)}")
+        return 0
     source, build = os.path.abspath(args.source), os.path.abspath(args.build)
+    try:
+        declarations = api_declarations.declarations(os.path.join(source, "INCLUDE"))
+    except ValueError as e:
+        print(f"FAIL  {e}")
+        return 1
     cache = {}
     with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as f:
         for line in f:
@@ -588,18 +659,20 @@ def main():
                 cache[m.group(1)] = m.group(2).strip()
     with tempfile.TemporaryDirectory(prefix="lexomat-docs.") as tmp:
         prefix = os.path.join(tmp, "prefix")
-        r = run(["cmake", "--install", build, "--prefix", prefix])
+        r = run([args.cmake, "--install", build, "--prefix", prefix])
         if r.returncode != 0:
             sys.exit("cmake --install failed:\n" + decode(r.stdout + r.stderr))
         ctx = Context(source, build, tmp, prefix, cache.get("CMAKE_INSTALL_LIBDIR", "lib"),
                       cache.get("CMAKE_C_FLAGS", ""))
-        check_pages(ctx)
-        for name, blocks in document_blocks(source):
-            run_document(ctx, name, blocks)
+        if args.check == "pages":
+            check_pages(ctx, declarations)
+        else:
+            for document, blocks in document_blocks(source):
+                run_document(ctx, document, blocks)
     if failures:
         print(f"\n{len(failures)} failure(s)")
         return 1
-    print("\nall documented blocks and manual pages pass")
+    print("\nall documented blocks pass" if args.check == "blocks" else "\nall manual pages pass")
     return 0
 
 
