@@ -48,6 +48,25 @@ install(TARGETS ${LEXOMAT_LIBRARY_TARGETS} EXPORT lexomatTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
     NAMELINK_COMPONENT development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+# A stripped install (cpack's CPACK_STRIP_FILES, cmake --install --strip) strips the programs and
+# shared libraries; the static library keeps its symbols and loses its debug information and
+# the compilers' notes only, as Debian's tools strip it.
+if(TARGET lexomat_static)
+  set(static lexomat_static)
+else()
+  set(static lexomat_library)
+endif()
+if(LEXOMAT_HAS_STATIC AND CMAKE_STRIP)
+  set(static "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:${static}>")
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug --remove-section=.comment
+        --enable-deterministic-archives
+        \"${static}\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()"
+    COMPONENT development)
+endif()
 install(FILES ${LEXOMAT_HEADERS}
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lexomat COMPONENT development)
 
@@ -106,6 +125,7 @@ else()
 endif()
 if(WIN32 AND NOT IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   file(RELATIVE_PATH up /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+  string(REGEX REPLACE "/$" "" up "${up}")
   set(LEXOMAT_PC_PREFIX "\${pcfiledir}/${up}")
   configure_file(${PROJECT_SOURCE_DIR}/cmake/lexomat.pc.in ${PROJECT_BINARY_DIR}/lexomat.pc @ONLY)
 else()

@@ -73,6 +73,7 @@ foreach(page IN LISTS pages)
     message(FATAL_ERROR "doc/index.html does not link ${page}")
   endif()
   file(READ ${root}/doc/${page} html)
+  string(REGEX REPLACE "<!--([^-]|-[^-])*-->" "" html "${html}") # the page source's comments
   foreach(reference IN LISTS references)
     string(REGEX MATCH "^([^.=]+)\\.([0-9])=(.+)$" parts "${reference}")
     set(ref "<b>${CMAKE_MATCH_1}</b>(${CMAKE_MATCH_2})")
