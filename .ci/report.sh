@@ -13,9 +13,9 @@ item() {
     log=$(mktemp)
     set +e
     if [ "${ITEM_LOG:-0}" = 1 ]; then
-        (set -e && "$@") >"$log" 2>&1
+        (set -e; "$@") >"$log" 2>&1
     else
-        (set -e && "$@")
+        (set -e; "$@")
     fi
     status=$?
     set -e
