@@ -1,7 +1,11 @@
 # Makes the Windows zip in BUILD_DIR with CPACK, unpacks it into a scratch folder and checks it
-# as a user would find it: the files it must hold, that lexomat.exe needs no DLL but the
-# system's (OBJDUMP), and that lexomat.exe, run (under EMULATOR, when given) on SAMPLE, writes
-# EXPECTED and the closing message, with Windows line ends.
+# as a user would find it: the files it must hold; README.txt and LICENSE.txt with CR LF line
+# ends and the readme without markup; the HTML manual pages with every reference to one of them
+# (REFERENCES: NAME.SECTION=PAGE.SECTION, joined by commas) a link, and index.html linking each;
+# lexomat.pc free of the build folder, and (with PKG_CONFIG) giving paths inside the unpacked
+# folder; that lexomat.exe needs no DLL but the system's (OBJDUMP); and that lexomat.exe, run
+# (under EMULATOR, when given) on SAMPLE, writes EXPECTED and the closing message, with Windows
+# line ends.
 set(scratch ${BUILD_DIR}/windows-zip-check)
 file(REMOVE_RECURSE ${scratch})
 file(MAKE_DIRECTORY ${scratch}/unpacked)
@@ -27,8 +31,8 @@ foreach(file
     lib/liblexomat.a lib/liblexomat.dll.a
     lib/cmake/lexomat/lexomatConfig.cmake lib/pkgconfig/lexomat.pc
     doc/lexomat.1.html doc/lexomat.3.html doc/icreate_WSTR.3.html doc/sValid_Word_s.3.html
-    doc/cis_rusalphabet.3.html
-    README.md LICENSE)
+    doc/cis_rusalphabet.3.html doc/index.html
+    README.txt LICENSE.txt)
   if(NOT EXISTS ${root}/${file})
     list(APPEND missing ${file})
   endif()
@@ -36,6 +40,83 @@ endforeach()
 if(missing)
   file(GLOB_RECURSE present RELATIVE ${root} ${root}/*)
   message(FATAL_ERROR "${PACKAGE}.zip lacks: ${missing}\nit holds: ${present}")
+endif()
+
+# The texts for Windows users: CR LF line ends only; the readme is plain text for Notepad.
+foreach(text README.txt LICENSE.txt)
+  file(READ ${root}/${text} hex HEX)
+  string(REGEX REPLACE "(..)" " \\1" bytes "${hex}")
+  string(REPLACE " 0d 0a" "" bare "${bytes}")
+  if(NOT hex MATCHES "0d0a$" OR bare MATCHES " 0[ad]")
+    message(FATAL_ERROR "${text}: a line does not end with CR LF")
+  endif()
+endforeach()
+file(READ ${root}/README.txt readme)
+foreach(markup "```" "<!--" "doc-test" "**" "](" "\n#")
+  string(FIND "${readme}" "${markup}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "README.txt holds markup: ${markup}")
+  endif()
+endforeach()
+if(readme MATCHES "\n[=-]+\r")
+  message(FATAL_ERROR "README.txt holds markup: a line underlining a heading")
+endif()
+
+# The manual pages: every reference to a page of the zip is a link to a page that is there, and
+# the index links every page.
+string(REPLACE "," ";" references "${REFERENCES}")
+file(GLOB pages RELATIVE ${root}/doc ${root}/doc/*.html)
+list(REMOVE_ITEM pages index.html)
+file(READ ${root}/doc/index.html index)
+foreach(page IN LISTS pages)
+  if(NOT index MATCHES "<a href=\"${page}\">")
+    message(FATAL_ERROR "doc/index.html does not link ${page}")
+  endif()
+  file(READ ${root}/doc/${page} html)
+  string(REGEX REPLACE "<!--([^-]|-[^-])*-->" "" html "${html}") # the page source's comments
+  foreach(reference IN LISTS references)
+    string(REGEX MATCH "^([^.=]+)\\.([0-9])=(.+)$" parts "${reference}")
+    set(ref "<b>${CMAKE_MATCH_1}</b>(${CMAKE_MATCH_2})")
+    if(NOT EXISTS ${root}/doc/${CMAKE_MATCH_3}.html)
+      message(FATAL_ERROR "${reference}: no doc/${CMAKE_MATCH_3}.html")
+    endif()
+    string(REPLACE "<a href=\"${CMAKE_MATCH_3}.html\">${ref}</a>" "" rest "${html}")
+    string(FIND "${rest}" "${ref}" bold)
+    string(FIND "${rest}" " ${CMAKE_MATCH_1}(${CMAKE_MATCH_2})" plain)
+    if(NOT bold EQUAL -1 OR NOT plain EQUAL -1)
+      message(FATAL_ERROR "doc/${page}: ${CMAKE_MATCH_1}(${CMAKE_MATCH_2}) is not a link")
+    endif()
+  endforeach()
+endforeach()
+
+# lexomat.pc finds its prefix from its own place: no path of the build machine in it, and the
+# paths pkg-config gives lie inside the unpacked folder.
+set(pc ${root}/lib/pkgconfig/lexomat.pc)
+file(READ ${pc} pc_text)
+string(FIND "${pc_text}" "${BUILD_DIR}" at)
+if(NOT pc_text MATCHES "(^|\n)prefix=\\\${pcfiledir}/\\.\\./\\.\\.\n" OR NOT at EQUAL -1)
+  message(FATAL_ERROR "lexomat.pc is not relocatable:\n${pc_text}")
+endif()
+if(PKG_CONFIG)
+  set(ENV{PKG_CONFIG_LIBDIR} ${root}/lib/pkgconfig)
+  unset(ENV{PKG_CONFIG_PATH})
+  unset(ENV{PKG_CONFIG_SYSROOT_DIR})
+  execute_process(COMMAND ${PKG_CONFIG} --cflags --libs lexomat
+    OUTPUT_VARIABLE flags RESULT_VARIABLE status OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REGEX MATCHALL "-[IL][^ ]+" paths "${flags}")
+  list(LENGTH paths count)
+  if(NOT status EQUAL 0 OR count LESS 3)
+    message(FATAL_ERROR "pkg-config --cflags --libs lexomat: exit ${status}: ${flags}")
+  endif()
+  get_filename_component(real_root ${root} REALPATH)
+  foreach(path IN LISTS paths)
+    string(SUBSTRING "${path}" 2 -1 dir)
+    get_filename_component(dir "${dir}" REALPATH)
+    string(FIND "${dir}/" "${real_root}/" at)
+    if(NOT at EQUAL 0 OR NOT IS_DIRECTORY "${dir}")
+      message(FATAL_ERROR "pkg-config gives ${path}, no folder inside the unpacked zip")
+    endif()
+  endforeach()
 endif()
 
 # A static program imports from the system's DLLs only: the kernel, the C runtime and the
@@ -83,5 +164,5 @@ endif()
 if(NOT err STREQUAL done)
   message(FATAL_ERROR "lexomat.exe ${SAMPLE}: standard error is not the closing message:\n${err}")
 endif()
-message(STATUS "${PACKAGE}.zip: every file there, lexomat.exe imports only system DLLs and "
-  "lists the sample")
+message(STATUS "${PACKAGE}.zip: every file there, the texts with CR LF, the pages linked, "
+  "lexomat.pc relocatable, lexomat.exe imports only system DLLs and lists the sample")

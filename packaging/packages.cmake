@@ -1,130 +1,28 @@
-# Install, export and package; included by the top-level CMakeLists.txt after every target.
+# The packages made of the install (cmake/install.cmake), by CPack; included by the top-level
+# CMakeLists.txt after the install rules. packaging/README.md tells packagers how to make them.
 #
-#   cmake --install build --prefix P   puts the program, the library, its headers, the manual
-#   pages, a CMake package (find_package(lexomat) gives lexomat::lexomat) and lexomat.pc for
-#   pkg-config under P.
-#   cpack -G DEB (in the build folder) makes one Debian package of each install component:
+#   Windows: cpack -G ZIP makes lexomat-VERSION-win64.zip of every installed file.
+#   Elsewhere: cpack -G DEB makes one Debian package of each install component:
 #     program      lexomat          the program and lexomat(1)
 #     runtime      liblexomat1      the shared library alone (named after its SONAME)
 #     development  liblexomat-dev   headers, the .so link, the static library, the CMake
 #                                   package, lexomat.pc and the section 3 pages
-# Tests, examples, benchmarks and fuzz targets have no install rules.
-include(CMakePackageConfigHelpers)
-
-set(LEXOMAT_HEADERS
-  ${PROJECT_SOURCE_DIR}/INCLUDE/WSTR.h
-  ${PROJECT_SOURCE_DIR}/INCLUDE/SIMPSCAN.h
-  ${PROJECT_SOURCE_DIR}/INCLUDE/ruseng.h
-  ${PROJECT_SOURCE_DIR}/INCLUDE/lexomat_api.h)
-set(LEXOMAT_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/lexomat)
-get_target_property(LEXOMAT_LIBRARY_TYPE lexomat_library TYPE)
-set(LEXOMAT_LIBRARY_TARGETS lexomat_library)
-if(TARGET lexomat_static)
-  list(APPEND LEXOMAT_LIBRARY_TARGETS lexomat_static)
-  set_target_properties(lexomat_static PROPERTIES EXPORT_NAME lexomat_static)
-endif()
-if(LEXOMAT_LIBRARY_TYPE STREQUAL SHARED_LIBRARY)
-  set(LEXOMAT_HAS_SHARED ON)
-else()
-  set(LEXOMAT_HAS_SHARED OFF)
-endif()
-if(TARGET lexomat_static OR NOT LEXOMAT_HAS_SHARED)
-  set(LEXOMAT_HAS_STATIC ON)
-else()
-  set(LEXOMAT_HAS_STATIC OFF)
-endif()
-
-set_target_properties(lexomat_library PROPERTIES
-  EXPORT_NAME lexomat
-  VERSION ${PROJECT_VERSION}
-  SOVERSION ${PROJECT_VERSION_MAJOR})
-# Installed, the headers sit in include/lexomat/. Both include/ and include/lexomat/ are part of
-# the installed targets' interface, so <lexomat/WSTR.h> and "WSTR.h" both work.
-foreach(target IN LISTS LEXOMAT_LIBRARY_TARGETS)
-  target_include_directories(${target} PUBLIC
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/lexomat>)
-endforeach()
-
-install(TARGETS lexomat
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
-# The shared library (a DLL goes to bin/) is the runtime; its .so link, import library and the
-# static library are for development.
-install(TARGETS ${LEXOMAT_LIBRARY_TARGETS} EXPORT lexomatTargets
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
-    NAMELINK_COMPONENT development
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-install(FILES ${LEXOMAT_HEADERS}
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lexomat COMPONENT development)
-
-# The CMake package.
-install(EXPORT lexomatTargets
-  NAMESPACE lexomat::
-  FILE lexomatTargets.cmake
-  DESTINATION ${LEXOMAT_INSTALL_CMAKEDIR}
-  COMPONENT development)
-configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/lexomatConfig.cmake.in
-  ${PROJECT_BINARY_DIR}/lexomatConfig.cmake
-  INSTALL_DESTINATION ${LEXOMAT_INSTALL_CMAKEDIR})
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/lexomatConfigVersion.cmake
-  VERSION ${PROJECT_VERSION}
-  COMPATIBILITY SameMajorVersion)
-install(FILES
-  ${PROJECT_BINARY_DIR}/lexomatConfig.cmake
-  ${PROJECT_BINARY_DIR}/lexomatConfigVersion.cmake
-  DESTINATION ${LEXOMAT_INSTALL_CMAKEDIR}
-  COMPONENT development)
-
-# pkg-config. The prefix written into lexomat.pc is the one the files are installed under, known
-# only at install time (cmake --install --prefix P, or /usr when cpack makes the packages), so
-# the file is made from its template at install time, just before it is installed.
-foreach(dir LIBDIR INCLUDEDIR)
-  if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
-    set(LEXOMAT_PC_${dir} "${CMAKE_INSTALL_${dir}}")
-  else()
-    set(LEXOMAT_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
-  endif()
-endforeach()
-# The library is C++ code. A shared one brings its C++ runtime along; for the static one the
-# runtime is the libraries that the C++ compiler links beyond those of the C compiler.
-set(LEXOMAT_PC_CXX_RUNTIME "")
-foreach(lib IN LISTS CMAKE_CXX_IMPLICIT_LINK_LIBRARIES)
-  if(lib IN_LIST CMAKE_C_IMPLICIT_LINK_LIBRARIES)
-    continue()
-  endif()
-  if(NOT IS_ABSOLUTE "${lib}" AND NOT lib MATCHES "^-")
-    set(lib "-l${lib}")
-  endif()
-  if(NOT lib IN_LIST LEXOMAT_PC_CXX_RUNTIME)
-    list(APPEND LEXOMAT_PC_CXX_RUNTIME "${lib}")
-  endif()
-endforeach()
-list(JOIN LEXOMAT_PC_CXX_RUNTIME " " LEXOMAT_PC_CXX_RUNTIME)
-# The library calls nothing of the C++ runtime itself (CI links a C program with plain
-# "pkg-config --libs" to prove it), so the runtime goes to Libs.private, which a static link
-# (pkg-config --static) adds.
-if(LEXOMAT_HAS_STATIC)
-  set(LEXOMAT_PC_LIBS_PRIVATE "${LEXOMAT_PC_CXX_RUNTIME}")
-else()
-  set(LEXOMAT_PC_LIBS_PRIVATE "")
-endif()
-set(LEXOMAT_PC_PREFIX "@LEXOMAT_PC_PREFIX@") # left for the install step
-configure_file(${PROJECT_SOURCE_DIR}/cmake/lexomat.pc.in ${PROJECT_BINARY_DIR}/lexomat.pc.in @ONLY)
-install(CODE "
-  get_filename_component(LEXOMAT_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
-  configure_file(\"${PROJECT_BINARY_DIR}/lexomat.pc.in\"
-                 \"${PROJECT_BINARY_DIR}/lexomat.pc\" @ONLY)"
-  COMPONENT development)
-install(FILES ${PROJECT_BINARY_DIR}/lexomat.pc
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
 # ---------------------------------------------------------------------------------------------
-# The Windows package: cpack -G ZIP makes lexomat-VERSION-win64.zip of every installed file, with
-# the README and the licence beside the folders bin/, include/, lib/ and doc/.
+# The Windows zip: README.txt for Windows users and LICENSE.txt, both with CR LF line ends,
+# beside the folders bin/, include/, lib/ and doc/.
 if(WIN32)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-    DESTINATION . COMPONENT program)
+  foreach(text README.txt=packaging/windows/README.txt LICENSE.txt=LICENSE)
+    string(REPLACE "=" ";" text "${text}")
+    list(GET text 0 name)
+    list(GET text 1 source)
+    file(READ ${PROJECT_SOURCE_DIR}/${source} content)
+    string(REPLACE "\r\n" "\n" content "${content}")
+    string(REPLACE "\n" "\r\n" content "${content}")
+    file(WRITE ${PROJECT_BINARY_DIR}/windows/${name} "${content}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${source})
+    install(FILES ${PROJECT_BINARY_DIR}/windows/${name} DESTINATION . COMPONENT program)
+  endforeach()
   set(CPACK_PACKAGE_NAME lexomat)
   set(CPACK_PACKAGE_VENDOR "the lexomat authors")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
@@ -134,13 +32,18 @@ if(WIN32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON) # lexomat-VERSION-win64/ inside the zip
   include(CPack)
   if(LEXOMAT_TESTS AND (NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR))
-    # Unpacks the zip and runs the lexomat.exe in it on the sample.
+    # Unpacks the zip, checks its files and runs the lexomat.exe in it on the sample. The
+    # pkg-config of the build machine reads the zip's lexomat.pc.
+    find_program(LEXOMAT_PKG_CONFIG NAMES pkgconf pkg-config NO_CMAKE_FIND_ROOT_PATH
+      DOC "pkg-config, to check the Windows zip's lexomat.pc")
+    mark_as_advanced(LEXOMAT_PKG_CONFIG)
     add_test(NAME windows_zip
       COMMAND ${CMAKE_COMMAND}
         -DCPACK=${CMAKE_CPACK_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
         -DPACKAGE=lexomat-${PROJECT_VERSION}-win64
         "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DOBJDUMP=${CMAKE_OBJDUMP}
         -DSAMPLE=${PROJECT_SOURCE_DIR}/samples/sample.txt
+        "-DREFERENCES=${LEXOMAT_HTML_REFERENCES}" -DPKG_CONFIG=${LEXOMAT_PKG_CONFIG}
         -DEXPECTED=${PROJECT_SOURCE_DIR}/samples/sample.expected
         -P ${PROJECT_SOURCE_DIR}/packaging/windows/check_zip.cmake)
     set_tests_properties(windows_zip PROPERTIES TIMEOUT 300 RUN_SERIAL ON)
@@ -206,7 +109,7 @@ set(CPACK_PACKAGE_CONTACT "${LEXOMAT_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY lexomat)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-options.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-options.cmake)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -1,0 +1,141 @@
+# Install and export; included by the top-level CMakeLists.txt after every target.
+#
+#   cmake --install build --prefix P   puts the program, the library, its headers, the manual
+#   pages, a CMake package (find_package(lexomat) gives lexomat::lexomat) and lexomat.pc for
+#   pkg-config under P.
+# The files fall into three install components, one Debian package each (packaging/):
+#   program      the program and lexomat(1)
+#   runtime      the shared library alone
+#   development  headers, the .so link, the static library, the CMake package, lexomat.pc and
+#                the section 3 pages
+# Tests, examples, benchmarks and fuzz targets have no install rules.
+include(CMakePackageConfigHelpers)
+
+set(LEXOMAT_HEADERS
+  ${PROJECT_SOURCE_DIR}/INCLUDE/WSTR.h
+  ${PROJECT_SOURCE_DIR}/INCLUDE/SIMPSCAN.h
+  ${PROJECT_SOURCE_DIR}/INCLUDE/ruseng.h
+  ${PROJECT_SOURCE_DIR}/INCLUDE/lexomat_api.h)
+set(LEXOMAT_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/lexomat)
+get_target_property(LEXOMAT_LIBRARY_TYPE lexomat_library TYPE)
+set(LEXOMAT_LIBRARY_TARGETS lexomat_library)
+if(TARGET lexomat_static)
+  list(APPEND LEXOMAT_LIBRARY_TARGETS lexomat_static)
+  set_target_properties(lexomat_static PROPERTIES EXPORT_NAME lexomat_static)
+endif()
+if(LEXOMAT_LIBRARY_TYPE STREQUAL SHARED_LIBRARY)
+  set(LEXOMAT_HAS_SHARED ON)
+else()
+  set(LEXOMAT_HAS_SHARED OFF)
+endif()
+if(TARGET lexomat_static OR NOT LEXOMAT_HAS_SHARED)
+  set(LEXOMAT_HAS_STATIC ON)
+else()
+  set(LEXOMAT_HAS_STATIC OFF)
+endif()
+
+set_target_properties(lexomat_library PROPERTIES
+  EXPORT_NAME lexomat
+  VERSION ${PROJECT_VERSION}
+  SOVERSION ${PROJECT_VERSION_MAJOR})
+
+install(TARGETS lexomat
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+# The shared library (a DLL goes to bin/) is the runtime; its .so link, import library and the
+# static library are for development.
+install(TARGETS ${LEXOMAT_LIBRARY_TARGETS} EXPORT lexomatTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
+    NAMELINK_COMPONENT development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+# A stripped install (cpack's CPACK_STRIP_FILES, cmake --install --strip) strips the programs and
+# shared libraries; the static library keeps its symbols and loses its debug information and
+# the compilers' notes only, as Debian's tools strip it.
+if(TARGET lexomat_static)
+  set(static lexomat_static)
+else()
+  set(static lexomat_library)
+endif()
+if(LEXOMAT_HAS_STATIC AND CMAKE_STRIP)
+  set(static "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:${static}>")
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug --remove-section=.comment
+        --enable-deterministic-archives
+        \"${static}\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()"
+    COMPONENT development)
+endif()
+install(FILES ${LEXOMAT_HEADERS}
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lexomat COMPONENT development)
+
+# The CMake package.
+install(EXPORT lexomatTargets
+  NAMESPACE lexomat::
+  FILE lexomatTargets.cmake
+  DESTINATION ${LEXOMAT_INSTALL_CMAKEDIR}
+  COMPONENT development)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/lexomatConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/lexomatConfig.cmake
+  INSTALL_DESTINATION ${LEXOMAT_INSTALL_CMAKEDIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/lexomatConfigVersion.cmake
+  VERSION ${PROJECT_VERSION}
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${PROJECT_BINARY_DIR}/lexomatConfig.cmake
+  ${PROJECT_BINARY_DIR}/lexomatConfigVersion.cmake
+  DESTINATION ${LEXOMAT_INSTALL_CMAKEDIR}
+  COMPONENT development)
+
+# pkg-config. On Windows lexomat.pc finds the prefix from its own place (pkg-config's
+# ${pcfiledir}), so the unpacked zip works wherever it lies and its bytes do not depend on the
+# build folder. Elsewhere the prefix written into it is the one the files are installed under,
+# known only at install time (cmake --install --prefix P, or /usr when cpack makes the
+# packages), so the file is made from its template just before it is installed.
+foreach(dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+    set(LEXOMAT_PC_${dir} "${CMAKE_INSTALL_${dir}}")
+  else()
+    set(LEXOMAT_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+  endif()
+endforeach()
+# The library is C++ code. A shared one brings its C++ runtime along; for the static one the
+# runtime is the libraries that the C++ compiler links beyond those of the C compiler.
+set(LEXOMAT_PC_CXX_RUNTIME "")
+foreach(lib IN LISTS CMAKE_CXX_IMPLICIT_LINK_LIBRARIES)
+  if(lib IN_LIST CMAKE_C_IMPLICIT_LINK_LIBRARIES)
+    continue()
+  endif()
+  if(NOT IS_ABSOLUTE "${lib}" AND NOT lib MATCHES "^-")
+    set(lib "-l${lib}")
+  endif()
+  if(NOT lib IN_LIST LEXOMAT_PC_CXX_RUNTIME)
+    list(APPEND LEXOMAT_PC_CXX_RUNTIME "${lib}")
+  endif()
+endforeach()
+list(JOIN LEXOMAT_PC_CXX_RUNTIME " " LEXOMAT_PC_CXX_RUNTIME)
+# The library calls nothing of the C++ runtime itself (CI links a C program with plain
+# "pkg-config --libs" to prove it), so the runtime goes to Libs.private, which a static link
+# (pkg-config --static) adds.
+if(LEXOMAT_HAS_STATIC)
+  set(LEXOMAT_PC_LIBS_PRIVATE "${LEXOMAT_PC_CXX_RUNTIME}")
+else()
+  set(LEXOMAT_PC_LIBS_PRIVATE "")
+endif()
+if(WIN32 AND NOT IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  file(RELATIVE_PATH up /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+  string(REGEX REPLACE "/$" "" up "${up}")
+  set(LEXOMAT_PC_PREFIX "\${pcfiledir}/${up}")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/lexomat.pc.in ${PROJECT_BINARY_DIR}/lexomat.pc @ONLY)
+else()
+  set(LEXOMAT_PC_PREFIX "@LEXOMAT_PC_PREFIX@") # left for the install step
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/lexomat.pc.in ${PROJECT_BINARY_DIR}/lexomat.pc.in @ONLY)
+  install(CODE "
+    get_filename_component(LEXOMAT_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
+    configure_file(\"${PROJECT_BINARY_DIR}/lexomat.pc.in\"
+                   \"${PROJECT_BINARY_DIR}/lexomat.pc\" @ONLY)"
+    COMPONENT development)
+endif()
+install(FILES ${PROJECT_BINARY_DIR}/lexomat.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
