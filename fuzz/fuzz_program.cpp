@@ -190,7 +190,7 @@ constexpr std::size_t kFillerCount = sizeof kFillers / sizeof kFillers[0];
 
 constexpr std::size_t kMaxFile = 1u << 17; // the largest file a program writes
 
-// The program is a series of operations, each a byte (its value modulo 8) and its operands;
+// The program is a series of operations, each a byte (its value modulo 16) and its operands;
 // missing bytes read as zero and the program ends with its bytes:
 //   0 d       a word of the dictionary, then the separator
 //   1 s n n   n (0-1023, 16 bits) distinct words from number s on, each followed by the separator
@@ -199,57 +199,39 @@ constexpr std::size_t kMaxFile = 1u << 17; // the largest file a program writes
 //   4 n ...   n raw bytes, as they are
 //   5 f l l   the current line padded with kFillers[f] to l (0-1599) bytes
 //   6 c n     a run of n (0-63) bytes c
-//   7         a line feed
+//   8 s n     as 1, with n from 490 to 509: around the 500 distinct words
+//   9 f l     as 5, with l from 740 to 759: around the 749 bytes of a piece
+//  10 d n     as 2, with n from 32760 to 32775: around the 32767 occurrences
+//   others    a line feed
 class Generator {
   public:
     Generator(const std::uint8_t *data, std::size_t size) : data_(data), size_(size) {}
 
     std::string file() {
         while (at_ < size_ && file_.size() < kMaxFile) {
-            switch (byte() % 8) {
-            case 0:
+            const unsigned op = byte() % 16;
+            if (op == 0) {
                 word(kDictionary[byte() % kDictionarySize]);
-                break;
-            case 1: {
+            } else if (op == 1 || op == 8) {
                 const unsigned first = byte();
-                const unsigned n = pair() % 1024;
-                for (unsigned k = 0; k < n; ++k)
-                    word(numbered(first + k));
-                break;
-            }
-            case 2: {
-                const std::string w = kDictionary[byte() % kDictionarySize];
-                const unsigned n = pair();
-                for (unsigned k = 0; k < n && file_.size() < kMaxFile; ++k)
-                    word(w);
-                break;
-            }
-            case 3:
+                distinct(first, op == 1 ? pair() % 1024 : 490 + byte() % 20);
+            } else if (op == 2 || op == 10) {
+                const char *w = kDictionary[byte() % kDictionarySize];
+                repeat(w, op == 2 ? pair() : 32760 + byte() % 16);
+            } else if (op == 3) {
                 separator_ = kSeparators[byte() % kSeparatorCount];
-                break;
-            case 4: {
+            } else if (op == 4) {
                 const unsigned n = byte();
                 for (unsigned k = 0; k < n && at_ < size_; ++k)
                     file_ += static_cast<char>(data_[at_++]);
-                break;
-            }
-            case 5: {
-                const std::string filler = kFillers[byte() % kFillerCount];
-                const std::size_t length = pair() % 1600;
-                const std::size_t feed = file_.rfind('\n');
-                const std::size_t line_start = feed == std::string::npos ? 0 : feed + 1;
-                while (file_.size() - line_start < length)
-                    file_ += filler;
-                break;
-            }
-            case 6: {
+            } else if (op == 5 || op == 9) {
+                const char *filler = kFillers[byte() % kFillerCount];
+                pad(filler, op == 5 ? pair() % 1600 : 740 + byte() % 20);
+            } else if (op == 6) {
                 const char c = static_cast<char>(byte());
                 file_.append(byte() % 64, c);
-                break;
-            }
-            default:
+            } else {
                 file_ += '\n';
-                break;
             }
         }
         return file_;
@@ -262,6 +244,24 @@ class Generator {
         return low | byte() << 8;
     }
     void word(const std::string &w) { file_ += w + separator_; }
+
+    void distinct(unsigned first, unsigned n) {
+        for (unsigned k = 0; k < n; ++k)
+            word(numbered(first + k));
+    }
+
+    void repeat(const std::string &w, unsigned n) {
+        for (unsigned k = 0; k < n && file_.size() < kMaxFile; ++k)
+            word(w);
+    }
+
+    // Pads the current line (from the last line feed on) to length bytes.
+    void pad(const std::string &filler, std::size_t length) {
+        const std::size_t feed = file_.rfind('\n');
+        const std::size_t line_start = feed == std::string::npos ? 0 : feed + 1;
+        while (file_.size() - line_start < length)
+            file_ += filler;
+    }
 
     // A distinct word for every number: "x" and the number's base-26 digits in letters.
     static std::string numbered(unsigned k) {
