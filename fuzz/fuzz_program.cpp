@@ -201,7 +201,8 @@ constexpr std::size_t kMaxFile = 1u << 17; // the largest file a program writes
 //   6 c n     a run of n (0-63) bytes c
 //   8 s n     as 1, with n from 490 to 509: around the 500 distinct words
 //   9 f l     as 5, with l from 740 to 759: around the 749 bytes of a piece
-//  10 d n     as 2, with n from 32760 to 32775: around the 32767 occurrences
+//  10 d n     as 2, with n from 32760 to 32775 and each word on a line of its own, so that
+//             no piece cuts one: around the 32767 occurrences
 //   others    a line feed
 class Generator {
   public:
@@ -215,9 +216,12 @@ class Generator {
             } else if (op == 1 || op == 8) {
                 const unsigned first = byte();
                 distinct(first, op == 1 ? pair() % 1024 : 490 + byte() % 20);
-            } else if (op == 2 || op == 10) {
+            } else if (op == 2) {
                 const char *w = kDictionary[byte() % kDictionarySize];
-                repeat(w, op == 2 ? pair() : 32760 + byte() % 16);
+                repeat(w + separator_, pair());
+            } else if (op == 10) {
+                const char *w = kDictionary[byte() % kDictionarySize];
+                repeat(w + std::string("\n"), 32760 + byte() % 16);
             } else if (op == 3) {
                 separator_ = kSeparators[byte() % kSeparatorCount];
             } else if (op == 4) {
@@ -250,9 +254,10 @@ class Generator {
             word(numbered(first + k));
     }
 
-    void repeat(const std::string &w, unsigned n) {
+    // Appends text n times, or until the file is full.
+    void repeat(const std::string &text, unsigned n) {
         for (unsigned k = 0; k < n && file_.size() < kMaxFile; ++k)
-            word(w);
+            file_ += text;
     }
 
     // Pads the current line (from the last line feed on) to length bytes.
