@@ -7,9 +7,10 @@
 // zero byte inside it ends the line for the scanners.
 //
 // Every scanner result is checked against the bytes of the line: the status, the position, the
-// word buffer and its zero end, the 29-character limit and the character test of each stored
-// byte. Every non-empty word goes to ichecking_word_s, whose results and final table are checked
-// against a simple model of first appearance and counts. Any broken promise traps.
+// word buffer and its zero end, the 29-character limit and the class of each stored byte, by the
+// word characters and letters written out as data in code_tables.h (not the library's own
+// character tests). Every non-empty word goes to ichecking_word_s, whose results and final table
+// are checked against a simple model of first appearance and counts. Any broken promise traps.
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,7 @@
 
 #include "SIMPSCAN.h"
 #include "WSTR.h"
+#include "code_tables.h"
 #include "ruseng.h"
 
 namespace {
@@ -99,7 +101,8 @@ struct CountedTable {
 };
 
 // Runs one scanner over the line to its end, checking every result against the line itself,
-// and counts the non-empty words. is_word_char(line, i) is the scanner's character test.
+// and counts the non-empty words. is_word_char(line, i) is the oracle's answer for the scanner's
+// character test: the byte when it belongs to a word, else 0.
 template <typename Scan, typename IsWordChar>
 void scan_line(const unsigned char *line, Scan scan, IsWordChar is_word_char, CountedTable &out) {
     const int length = static_cast<int>(strnlen(reinterpret_cast<const char *>(line), kLineBuffer));
@@ -156,13 +159,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto simple_scan = [](unsigned char **w, const unsigned char *s, int *p) {
         return sValid_Word_s(w, s, p);
     };
-    const auto simple_test = [](const unsigned char *s, int i) { return is_valid_symbol(i, s); };
+    const auto simple_test = [](const unsigned char *s, int i) {
+        return fuzz_tables::is_word_byte(s[i]) ? s[i] : 0;
+    };
     const auto letter_scan = [language, code_table](unsigned char **w, const unsigned char *s,
                                                     int *p) {
         return sValid_Word(w, s, p, language, code_table);
     };
     const auto letter_test = [language, code_table](const unsigned char *s, int i) {
-        return is_valid_alphabet(i, s, language, code_table);
+        return fuzz_tables::is_language_letter(s[i], language, code_table) ? s[i] : 0;
     };
 
     unsigned char line[kLineBuffer];
