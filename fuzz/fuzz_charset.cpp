@@ -1,6 +1,6 @@
 // libFuzzer target: every function of ruseng.h against the code tables written out as data
-// (code_tables.h), for every byte under a code-table number and a language number taken from the
-// input.
+// (tests/support/code_tables.h), for every byte under a code-table number and a language number
+// taken from the input.
 //
 // Input: byte 0 chooses how the numbers are read: its bits 0-1 give the code table (866, 1251,
 // -2, or the int in bytes 1-4), its bits 2-3 the language (1, 7, or the int in bytes 5-8). The
@@ -44,19 +44,16 @@ unsigned yes(bool answer, unsigned char c) {
 }
 
 void check_byte(unsigned char c, int tab, int language) {
-    using namespace fuzz_tables;
-    const CyrillicTable *table = cyrillic_table(tab);
-    const char cls = cyrillic_class(table, c);
+    using namespace code_tables;
     const unsigned char one[2] = {c, 0};
     expect("is_valid_symbol", c, tab, language, is_valid_symbol(0, one), yes(is_word_byte(c), c));
     expect("cis_engalphabet", c, tab, language, cis_engalphabet(c), yes(is_latin(c), c));
-    expect("cis_rusalphabet", c, tab, language, cis_rusalphabet(c, tab), yes(cls != '.', c));
-    expect("cis_rusupper", c, tab, language, cis_rusupper(c, tab), yes(cls == 'C', c));
-    expect("cis_ruslower", c, tab, language, cis_ruslower(c, tab), yes(cls == 's', c));
-    expect("cto_rusupper", c, tab, language, cto_rusupper(c, tab),
-           table != nullptr ? shifted(table->to_upper, c) : c);
-    expect("cto_ruslower", c, tab, language, cto_ruslower(c, tab),
-           table != nullptr ? shifted(table->to_lower, c) : c);
+    expect("cis_rusalphabet", c, tab, language, cis_rusalphabet(c, tab),
+           yes(is_cyrillic_letter(c, tab), c));
+    expect("cis_rusupper", c, tab, language, cis_rusupper(c, tab), yes(is_capital(c, tab), c));
+    expect("cis_ruslower", c, tab, language, cis_ruslower(c, tab), yes(is_small(c, tab), c));
+    expect("cto_rusupper", c, tab, language, cto_rusupper(c, tab), to_upper(c, tab));
+    expect("cto_ruslower", c, tab, language, cto_ruslower(c, tab), to_lower(c, tab));
     expect("is_valid_alphabet", c, tab, language, is_valid_alphabet(0, one, language, tab),
            yes(is_language_letter(c, language, tab), c));
 }
@@ -82,10 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (int i = 0; i < length; ++i) {
             const unsigned char c = str[i];
             expect("is_valid_symbol at a position", c, tab, language, is_valid_symbol(i, str),
-                   yes(fuzz_tables::is_word_byte(c), c));
+                   yes(code_tables::is_word_byte(c), c));
             expect("is_valid_alphabet at a position", c, tab, language,
                    is_valid_alphabet(i, str, language, tab),
-                   yes(fuzz_tables::is_language_letter(c, language, tab), c));
+                   yes(code_tables::is_language_letter(c, language, tab), c));
         }
     }
     return 0;

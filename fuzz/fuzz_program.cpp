@@ -1,7 +1,7 @@
 // libFuzzer target: the whole program, in process. Each input becomes a file (one temporary file
 // per process, rewritten for every input) that lexomat::run reads; its standard output, standard
 // error and exit code are compared byte for byte with a model of the program written here from
-// its rules alone:
+// its rules alone (word_model.h, and the word characters of tests/support/code_tables.h):
 //
 // - the file is read in pieces as fgets reads it with a 750-byte buffer: a piece ends after a
 //   line feed, after 749 bytes, or at the end of the file; a zero byte ends the scan of a piece;
@@ -21,12 +21,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "code_tables.h"
 #include "run.h"
+#include "word_model.h"
 
 namespace {
 
@@ -39,75 +40,47 @@ struct Outcome {
 
 const char kDone[] = "\nProgram terminated succesfully!\n";
 const char kWordRefused[] = "\nError 004: permanent Error\nPlease contact with author\n";
-constexpr std::size_t kPiece = 749;
 constexpr std::size_t kMaxWord = 29;
-constexpr std::size_t kDistinct = 500;
-constexpr int kMaxCount = 32767;
 
-bool word_byte(char c) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    return b == 0x2D || b >= 0x41;
+// Counts the words of one piece; false when one is refused.
+bool scan(const std::string &piece, word_model::WordCounts &table) {
+    const std::size_t end = piece.find('\0');
+    const std::string text = piece.substr(0, end);
+    const auto word_byte = [&text](std::size_t k) {
+        return code_tables::is_word_byte(static_cast<unsigned char>(text[k]));
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!word_byte(i)) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < text.size() && word_byte(j))
+            ++j;
+        if (table.count(text.substr(i, j - i < kMaxWord ? j - i : kMaxWord)) !=
+            word_model::WordCounts::kCounted)
+            return false;
+        i = j;
+    }
+    return true;
 }
 
-class Model {
-  public:
-    // Counts one word; false when the table refuses it.
-    bool count(const std::string &word) {
-        if (words_.size() == kDistinct)
-            return false;
-        const auto found = slot_.find(word);
-        if (found == slot_.end()) {
-            slot_.emplace(word, words_.size());
-            words_.push_back(word);
-            counts_.push_back(1);
-            return true;
-        }
-        if (counts_[found->second] == kMaxCount)
-            return false;
-        ++counts_[found->second];
-        return true;
+std::string listing(const word_model::WordCounts &table) {
+    std::string out = "\"NUMBER\";\"WORD\";\"FREQ\";\"STATUS\"\n";
+    const std::vector<std::string> &words = table.words();
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        const int status = word_model::is_full_word(words[k]) ? 0 : 512;
+        out += std::to_string(k + 1) + ";\"" + words[k] + "\";" +
+               std::to_string(table.counts()[k]) + ";" + std::to_string(status) + "\n";
     }
-
-    // Counts the words of one piece; false when one is refused.
-    bool scan(const std::string &piece) {
-        const std::size_t end = piece.find('\0');
-        const std::string text = piece.substr(0, end);
-        std::size_t i = 0;
-        while (i < text.size()) {
-            if (!word_byte(text[i])) {
-                ++i;
-                continue;
-            }
-            std::size_t j = i;
-            while (j < text.size() && word_byte(text[j]))
-                ++j;
-            if (!count(text.substr(i, j - i < kMaxWord ? j - i : kMaxWord)))
-                return false;
-            i = j;
-        }
-        return true;
-    }
-
-    std::string listing() const {
-        std::string out = "\"NUMBER\";\"WORD\";\"FREQ\";\"STATUS\"\n";
-        for (std::size_t k = 0; k < words_.size(); ++k) {
-            const std::string &w = words_[k];
-            const int status = w.size() >= 2 || w == "I" ? 0 : 512;
-            out += std::to_string(k + 1) + ";\"" + w + "\";" + std::to_string(counts_[k]) + ";" +
-                   std::to_string(status) + "\n";
-        }
-        return out + "\n\n";
-    }
-
-  private:
-    std::vector<std::string> words_;
-    std::vector<int> counts_;
-    std::map<std::string, std::size_t> slot_;
-};
+    return out + "\n\n";
+}
 
 Outcome model(const std::string &file) {
-    Model table;
+    word_model::WordCounts table;
     Outcome result;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(file.data());
     std::size_t at = 0;
     bool end_of_file = false; // the stream's end-of-file indicator
     for (;;) {
@@ -117,22 +90,17 @@ Outcome model(const std::string &file) {
             result.err = kDone; // a read that delivers nothing
             break;
         }
-        std::size_t n = 0;
-        while (n < kPiece && at + n < file.size() && file[at + n] != '\n')
-            ++n;
-        if (n < kPiece && at + n < file.size())
-            ++n; // the line feed ends the piece and belongs to it
-        else if (n < kPiece)
-            end_of_file = true; // the read ran into the end of the file
-        const std::string piece = file.substr(at, n);
-        at += n;
-        if (!table.scan(piece)) {
+        const word_model::Piece piece = word_model::next_piece(bytes, file.size(), at);
+        end_of_file = piece.hit_end;
+        const bool counted = scan(file.substr(at, piece.length), table);
+        at += piece.length;
+        if (!counted) {
             result.err = kWordRefused;
             result.code = 4;
             return result;
         }
     }
-    result.out = table.listing();
+    result.out = listing(table);
     return result;
 }
 

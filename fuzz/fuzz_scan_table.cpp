@@ -8,9 +8,10 @@
 //
 // Every scanner result is checked against the bytes of the line: the status, the position, the
 // word buffer and its zero end, the 29-character limit and the class of each stored byte, by the
-// word characters and letters written out as data in code_tables.h (not the library's own
-// character tests). Every non-empty word goes to ichecking_word_s, whose results and final table
-// are checked against a simple model of first appearance and counts. Any broken promise traps.
+// word characters and letters written out as data in tests/support/code_tables.h (not the
+// library's own character tests). Every non-empty word goes to ichecking_word_s, whose results
+// and final table are checked against the model of first appearance and counts (word_model.h).
+// Any broken promise traps.
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -19,20 +20,21 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "SIMPSCAN.h"
 #include "WSTR.h"
 #include "code_tables.h"
 #include "ruseng.h"
+#include "word_model.h"
 
 namespace {
 
 constexpr int kLanguages[] = {RUSENG_ENGLISH, RUSENG_RUSSIAN, 0, 2, -1, 8, INT_MAX, INT_MIN};
 constexpr int kCodeTables[] = {RUSENG_CP866, RUSENG_CP1251, RUSENG_TABLE_M2, 0,
                                -1,           1252,          INT_MAX,         INT_MIN};
-constexpr std::size_t kLineBuffer = SCAN_LINE_BOUND; // 750: at most 749 bytes and a zero
+constexpr std::size_t kLineBuffer = SCAN_LINE_BOUND; // 750: a piece and a zero
+static_assert(kLineBuffer == word_model::kPiece + 1, "a piece and its zero end fill the buffer");
+static_assert(WSTR_CAPACITY == word_model::kDistinct, "the table holds 500 words");
 constexpr int kMaxChars = SCAN_WORD_SIZE - 1;
 
 void check(bool ok) {
@@ -47,38 +49,28 @@ FILE *sink() {
     return devnull;
 }
 
-// A word table together with what it should hold: the distinct words in order of first
-// appearance and their counts.
+// A word table together with what it should hold (word_model.h).
 struct CountedTable {
     WSTR *table = nullptr;
     int used = 0;
-    std::vector<std::string> words;
-    std::vector<int> counts;
-    std::unordered_map<std::string, std::size_t> slot_of; // word -> index in words
+    word_model::WordCounts model;
 
     void add(const unsigned char *word) {
-        const std::string key(reinterpret_cast<const char *>(word));
-        const auto found = slot_of.find(key);
-        const std::size_t slot = found != slot_of.end() ? found->second : words.size();
+        const word_model::WordCounts::Result want =
+            model.count(reinterpret_cast<const char *>(word));
         const int status = ichecking_word_s(table, &used, word);
-        if (status == WSTR_FULL) {
-            check(words.size() == WSTR_CAPACITY && used == WSTR_CAPACITY);
-            return;
+        switch (want) {
+        case word_model::WordCounts::kCounted:
+            check(status == WSTR_DONE);
+            break;
+        case word_model::WordCounts::kFull:
+            check(status == WSTR_FULL && used == WSTR_CAPACITY);
+            break;
+        case word_model::WordCounts::kAtLimit:
+            check(status == WSTR_FREQ_LIMIT);
+            break;
         }
-        if (status == WSTR_FREQ_LIMIT) {
-            check(slot < words.size() && counts[slot] == SHRT_MAX);
-            return;
-        }
-        check(status == WSTR_DONE);
-        if (slot < words.size()) {
-            ++counts[slot];
-        } else {
-            check(words.size() < WSTR_CAPACITY);
-            slot_of.emplace(key, words.size());
-            words.push_back(key);
-            counts.push_back(1);
-        }
-        check(used == static_cast<int>(words.size()));
+        check(used == static_cast<int>(model.words().size()));
     }
 
     // Every used slot holds the model's word, number, count and status; the rest are empty.
@@ -89,13 +81,13 @@ struct CountedTable {
                 check(slot.sWord[0] == 0);
                 continue;
             }
-            const std::string &word = words[i];
-            check(slot.nIndex == i + 1 && slot.nFreq == counts[i]);
+            const std::string &word = model.words()[i];
+            check(slot.nIndex == i + 1 && slot.nFreq == model.counts()[i]);
             check(std::memcmp(slot.sWord, word.c_str(), word.size() + 1) == 0);
             for (std::size_t k = word.size(); k < WSTR_WORD_SIZE; ++k)
                 check(slot.sWord[k] == 0);
-            const bool full_word = word.size() >= 2 || word == "I";
-            check(slot.nStatus == (full_word ? WSTR_STATUS_WORD : WSTR_STATUS_SHORT));
+            check(slot.nStatus ==
+                  (word_model::is_full_word(word) ? WSTR_STATUS_WORD : WSTR_STATUS_SHORT));
         }
     }
 };
@@ -160,24 +152,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return sValid_Word_s(w, s, p);
     };
     const auto simple_test = [](const unsigned char *s, int i) {
-        return fuzz_tables::is_word_byte(s[i]) ? s[i] : 0;
+        return code_tables::is_word_byte(s[i]) ? s[i] : 0;
     };
     const auto letter_scan = [language, code_table](unsigned char **w, const unsigned char *s,
                                                     int *p) {
         return sValid_Word(w, s, p, language, code_table);
     };
     const auto letter_test = [language, code_table](const unsigned char *s, int i) {
-        return fuzz_tables::is_language_letter(s[i], language, code_table) ? s[i] : 0;
+        return code_tables::is_language_letter(s[i], language, code_table) ? s[i] : 0;
     };
 
     unsigned char line[kLineBuffer];
     std::size_t at = 0;
     while (at < size) {
-        std::size_t n = 0;
-        while (n < kLineBuffer - 1 && at + n < size && data[at + n] != '\n')
-            ++n;
-        if (n < kLineBuffer - 1 && at + n < size)
-            ++n; // the line feed belongs to the line
+        const std::size_t n = word_model::next_piece(data, size, at).length;
         std::memset(line, 0, sizeof line);
         std::memcpy(line, data + at, n);
         at += n;

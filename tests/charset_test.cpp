@@ -1,8 +1,9 @@
 // Unit tests of the character library (ruseng.h): the letter tests by language and code table,
 // the Cyrillic case tests and the case conversions, checked over all 256 byte values.
 //
-// The expectations below are written out range by range from the code tables themselves and do
-// not share any table with the library.
+// The expectations are the code tables written out range by range (support/code_tables.h), which
+// share nothing with the library.
+#include "code_tables.h"
 #include "ruseng.h"
 
 #include <gtest/gtest.h>
@@ -15,71 +16,11 @@
 
 namespace {
 
-// A byte range, both ends included.
-struct Range {
-    int first, last;
-};
-
-bool in_ranges(const std::vector<Range> &ranges, int b) {
-    for (const Range &r : ranges)
-        if (b >= r.first && b <= r.last)
-            return true;
-    return false;
-}
-
-// Bytes first..last are converted by adding delta.
-struct Shift {
-    int first, last, delta;
-};
-
-int shifted(const std::vector<Shift> &shifts, int b) {
-    for (const Shift &s : shifts)
-        if (b >= s.first && b <= s.last)
-            return b + s.delta;
-    return b;
-}
-
-const std::vector<Range> kLatin = {{0x41, 0x5A}, {0x61, 0x7A}};
-
-struct CyrillicTable {
-    int number;
-    std::vector<Range> letters;
-    std::vector<Range> capitals;
-    std::vector<Range> smalls;
-    std::vector<Shift> to_upper; // small letter -> capital
-    std::vector<Shift> to_lower; // capital -> small letter
-};
-
-const CyrillicTable kCyrillicTables[] = {
-    {866,
-     {{0x80, 0xAF}, {0xE0, 0xF1}},
-     {{0x80, 0x9F}, {0xF0, 0xF0}},
-     {{0xA0, 0xAF}, {0xE0, 0xEF}, {0xF1, 0xF1}},
-     {{0xA0, 0xAF, -0x20}, {0xE0, 0xEF, -0x50}, {0xF1, 0xF1, -0x01}},
-     {{0x80, 0x8F, +0x20}, {0x90, 0x9F, +0x50}, {0xF0, 0xF0, +0x01}}},
-    {1251,
-     {{0xA8, 0xA8}, {0xB8, 0xB8}, {0xC0, 0xFF}},
-     {{0xA8, 0xA8}, {0xC0, 0xDF}},
-     {{0xB8, 0xB8}, {0xE0, 0xFF}},
-     {{0xB8, 0xB8, -0x10}, {0xE0, 0xFF, -0x20}},
-     {{0xA8, 0xA8, +0x10}, {0xC0, 0xDF, +0x20}}},
-    {-2,
-     {{0xC0, 0xFE}},
-     {{0xE0, 0xFE}},
-     {{0xC0, 0xDE}},
-     {{0xC0, 0xDE, +0x20}},
-     {{0xE0, 0xFE, -0x20}}},
-};
-
-// Any other number: no Cyrillic letters, nothing converted.
-const CyrillicTable kNoCyrillic = {0, {}, {}, {}, {}, {}};
-
-const CyrillicTable &expected_table(int number) {
-    for (const CyrillicTable &t : kCyrillicTables)
-        if (t.number == number)
-            return t;
-    return kNoCyrillic;
-}
+using code_tables::cyrillic_table;
+using code_tables::is_capital;
+using code_tables::is_cyrillic_letter;
+using code_tables::is_latin;
+using code_tables::is_small;
 
 // The three code tables, their neighbours and other numbers that name no code table.
 const int kCodeTables[] = {866, 1251, -2,   0,    -1,   -3,      1,      7,
@@ -118,18 +59,20 @@ TEST(ExpectedCodeTables, HoldTheLettersAndPairsOfEachTable) {
     const Counts counts[] = {{866, 66, 33, {}}, {1251, 66, 33, {}}, {-2, 63, 31, {0xDF}}};
     for (const Counts &c : counts) {
         SCOPED_TRACE("code table " + std::to_string(c.number));
-        const CyrillicTable &t = expected_table(c.number);
+        ASSERT_NE(cyrillic_table(c.number), nullptr);
         int letters = 0, capitals = 0, smalls = 0;
         std::vector<int> caseless;
         for (int b = 0; b < 256; ++b) {
-            const bool capital = in_ranges(t.capitals, b), small = in_ranges(t.smalls, b);
-            letters += in_ranges(t.letters, b);
+            const auto byte = static_cast<unsigned char>(b);
+            const bool letter = is_cyrillic_letter(byte, c.number);
+            const bool capital = is_capital(byte, c.number), small = is_small(byte, c.number);
+            letters += letter;
             capitals += capital;
             smalls += small;
             EXPECT_FALSE(capital && small) << hex(b);
-            if ((capital || small) && !in_ranges(t.letters, b))
+            if ((capital || small) && !letter)
                 ADD_FAILURE() << hex(b) << " has a case but is no letter";
-            if (in_ranges(t.letters, b) && !capital && !small)
+            if (letter && !capital && !small)
                 caseless.push_back(b);
         }
         EXPECT_EQ(letters, c.letters);
@@ -142,17 +85,17 @@ TEST(ExpectedCodeTables, HoldTheLettersAndPairsOfEachTable) {
 TEST(LatinLetters, AreExactlyAToZAndSmallAToZ) {
     for (int b = 0; b < 256; ++b)
         EXPECT_EQ(u(cis_engalphabet(static_cast<unsigned char>(b))),
-                  yes_or_zero(in_ranges(kLatin, b), b))
+                  yes_or_zero(is_latin(static_cast<unsigned char>(b)), b))
             << "byte " << hex(b);
 }
 
 TEST(CyrillicLetters, EveryByteUnderEveryCodeTable) {
     for (int table : kCodeTables) {
-        const CyrillicTable &t = expected_table(table);
-        for (int b = 0; b < 256; ++b)
-            EXPECT_EQ(u(cis_rusalphabet(static_cast<unsigned char>(b), table)),
-                      yes_or_zero(in_ranges(t.letters, b), b))
+        for (int b = 0; b < 256; ++b) {
+            const auto c = static_cast<unsigned char>(b);
+            EXPECT_EQ(u(cis_rusalphabet(c, table)), yes_or_zero(is_cyrillic_letter(c, table), b))
                 << where(b, table);
+        }
     }
 }
 
@@ -163,12 +106,8 @@ TEST(LanguageLetters, EveryByteUnderEveryLanguageAndCodeTable) {
         line[b] = static_cast<unsigned char>(b);
     for (int language : kLanguages) {
         for (int table : kCodeTables) {
-            const CyrillicTable &t = expected_table(table);
             for (int b = 0; b < 256; ++b) {
-                const bool latin = in_ranges(kLatin, b), cyrillic = in_ranges(t.letters, b);
-                const bool letter = language == 1   ? latin
-                                    : language == 7 ? cyrillic
-                                                    : latin || cyrillic;
+                const bool letter = code_tables::is_language_letter(line[b], language, table);
                 EXPECT_EQ(u(is_valid_alphabet(b, line, language, table)), yes_or_zero(letter, b))
                     << where(b, table, language);
             }
@@ -188,12 +127,11 @@ TEST(LanguageLetters, ReadOnlyTheBytePositionGiven) {
 
 TEST(CyrillicCase, TestsEveryByteUnderEveryCodeTable) {
     for (int table : kCodeTables) {
-        const CyrillicTable &t = expected_table(table);
         for (int b = 0; b < 256; ++b) {
             const auto c = static_cast<unsigned char>(b);
-            EXPECT_EQ(u(cis_rusupper(c, table)), yes_or_zero(in_ranges(t.capitals, b), b))
+            EXPECT_EQ(u(cis_rusupper(c, table)), yes_or_zero(is_capital(c, table), b))
                 << "cis_rusupper, " << where(b, table);
-            EXPECT_EQ(u(cis_ruslower(c, table)), yes_or_zero(in_ranges(t.smalls, b), b))
+            EXPECT_EQ(u(cis_ruslower(c, table)), yes_or_zero(is_small(c, table), b))
                 << "cis_ruslower, " << where(b, table);
         }
     }
@@ -201,12 +139,11 @@ TEST(CyrillicCase, TestsEveryByteUnderEveryCodeTable) {
 
 TEST(CyrillicCase, ConversionsEveryByteUnderEveryCodeTable) {
     for (int table : kCodeTables) {
-        const CyrillicTable &t = expected_table(table);
         for (int b = 0; b < 256; ++b) {
             const auto c = static_cast<unsigned char>(b);
-            EXPECT_EQ(u(cto_rusupper(c, table)), shifted(t.to_upper, b))
+            EXPECT_EQ(u(cto_rusupper(c, table)), u(code_tables::to_upper(c, table)))
                 << "cto_rusupper, " << where(b, table);
-            EXPECT_EQ(u(cto_ruslower(c, table)), shifted(t.to_lower, b))
+            EXPECT_EQ(u(cto_ruslower(c, table)), u(code_tables::to_lower(c, table)))
                 << "cto_ruslower, " << where(b, table);
         }
     }
