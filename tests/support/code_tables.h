@@ -32,31 +32,36 @@ struct CasePair {
 
 struct CyrillicTable {
     int number;
-    Range letters[3];
-    CasePair pairs[3];
+    Range letters[3];  // every Cyrillic letter, of a case or of none
+    CasePair pairs[3]; // the capitals with their small letters
 };
 
 inline constexpr CyrillicTable kCyrillicTables[] = {
+    // 0xF0, 0xF1: Yo and yo.
     {866,
      {{0x80, 0xAF}, {0xE0, 0xF1}},
      {{{0x80, 0x8F}, {0xA0, 0xAF}}, {{0x90, 0x9F}, {0xE0, 0xEF}}, {{0xF0, 0xF0}, {0xF1, 0xF1}}}},
+    // 0xA8, 0xB8: Yo and yo.
     {1251,
      {{0xA8, 0xA8}, {0xB8, 0xB8}, {0xC0, 0xFF}},
      {{{0xC0, 0xDF}, {0xE0, 0xFF}}, {{0xA8, 0xA8}, {0xB8, 0xB8}}}},
+    // 0xDF: a letter of neither case.
     {-2, {{0xC0, 0xFE}}, {{{0xE0, 0xFE}, {0xC0, 0xDE}}}},
 };
 
 // Every range lies in the upper half (the lower half holds no Cyrillic letter in any table), and
 // the two sides of a pair are of one length.
+constexpr bool in_upper_half(const Range &r) {
+    return r.size() == 0 || (r.first >= 0x80 && r.last <= 0xFF);
+}
 constexpr bool tables_well_formed() {
     for (const CyrillicTable &t : kCyrillicTables) {
         for (const Range &r : t.letters)
-            if (r.size() != 0 && (r.first < 0x80 || r.last > 0xFF))
+            if (!in_upper_half(r))
                 return false;
         for (const CasePair &p : t.pairs)
-            if (p.capitals.size() != p.smalls.size() ||
-                (p.capitals.size() != 0 && (p.capitals.first < 0x80 || p.capitals.last > 0xFF ||
-                                            p.smalls.first < 0x80 || p.smalls.last > 0xFF)))
+            if (!in_upper_half(p.capitals) || !in_upper_half(p.smalls) ||
+                p.capitals.size() != p.smalls.size())
                 return false;
     }
     return true;
@@ -80,38 +85,34 @@ constexpr bool is_cyrillic_letter(unsigned char c, int code_table) {
     return false;
 }
 
-constexpr bool is_capital(unsigned char c, int code_table) {
+// The pair of a code table whose capitals (side &CasePair::capitals) or small letters
+// (&CasePair::smalls) hold the byte, or null.
+constexpr const CasePair *pair_of(unsigned char c, int code_table, Range CasePair::*side) {
     if (const CyrillicTable *t = cyrillic_table(code_table))
         for (const CasePair &p : t->pairs)
-            if (p.capitals.holds(c))
-                return true;
-    return false;
+            if ((p.*side).holds(c))
+                return &p;
+    return nullptr;
+}
+
+constexpr bool is_capital(unsigned char c, int code_table) {
+    return pair_of(c, code_table, &CasePair::capitals) != nullptr;
 }
 
 constexpr bool is_small(unsigned char c, int code_table) {
-    if (const CyrillicTable *t = cyrillic_table(code_table))
-        for (const CasePair &p : t->pairs)
-            if (p.smalls.holds(c))
-                return true;
-    return false;
+    return pair_of(c, code_table, &CasePair::smalls) != nullptr;
 }
 
 // The capital of a small letter, or the byte itself.
 constexpr unsigned char to_upper(unsigned char c, int code_table) {
-    if (const CyrillicTable *t = cyrillic_table(code_table))
-        for (const CasePair &p : t->pairs)
-            if (p.smalls.holds(c))
-                return static_cast<unsigned char>(p.capitals.first + (c - p.smalls.first));
-    return c;
+    const CasePair *p = pair_of(c, code_table, &CasePair::smalls);
+    return p != nullptr ? static_cast<unsigned char>(p->capitals.first + (c - p->smalls.first)) : c;
 }
 
 // The small letter of a capital, or the byte itself.
 constexpr unsigned char to_lower(unsigned char c, int code_table) {
-    if (const CyrillicTable *t = cyrillic_table(code_table))
-        for (const CasePair &p : t->pairs)
-            if (p.capitals.holds(c))
-                return static_cast<unsigned char>(p.smalls.first + (c - p.capitals.first));
-    return c;
+    const CasePair *p = pair_of(c, code_table, &CasePair::capitals);
+    return p != nullptr ? static_cast<unsigned char>(p->smalls.first + (c - p->capitals.first)) : c;
 }
 
 // The letter test of a language (1 English, 7 Russian, any other both) in a code table.
