@@ -1,5 +1,6 @@
-// Unit tests of the character library (ruseng.h): the letter tests by language and code table,
-// the Cyrillic case tests and the case conversions, checked over all 256 byte values.
+// Unit tests of the character library (ruseng.h): the simple scanner's word character test, the
+// letter tests by language and code table, the Cyrillic case tests and the case conversions,
+// checked over all 256 byte values.
 //
 // The expectations are the code tables written out range by range (support/code_tables.h), which
 // share nothing with the library.
@@ -100,6 +101,16 @@ TEST(CyrillicLetters, EveryByteUnderEveryCodeTable) {
 }
 
 // The byte is read at the position given: line[b] holds b, and every call asks for position b.
+TEST(SimpleWordCharacters, EveryByte) {
+    unsigned char line[256];
+    for (int b = 0; b < 256; ++b)
+        line[b] = static_cast<unsigned char>(b);
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(u(is_valid_symbol(b, line)), yes_or_zero(code_tables::is_word_byte(line[b]), b))
+            << "byte " << hex(b);
+}
+
+// As above, the byte at position b is b.
 TEST(LanguageLetters, EveryByteUnderEveryLanguageAndCodeTable) {
     unsigned char line[256];
     for (int b = 0; b < 256; ++b)

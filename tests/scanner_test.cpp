@@ -5,6 +5,7 @@
 //
 // Cyrillic text is written as byte escapes: code page 1251 unless a case says otherwise.
 #include "SIMPSCAN.h"
+#include "code_tables.h"
 #include "ruseng.h"
 #include "scan_support.h"
 
@@ -332,54 +333,15 @@ INSTANTIATE_TEST_SUITE_P(BothScanners, ScanBounds,
                          });
 
 // ---------------------------------------------------------------------------------------------
-// The simple scanner's word characters: every byte value, by its test and in a line
+// The simple scanner's word characters (support/code_tables.h): every byte value in a line; the
+// character test itself is checked byte by byte with the other character tests (charset_test.cpp).
 
-// The classes of all 256 byte values, written out range by range.
-struct ByteRange {
-    int first, last;
-    bool word_char;
-};
-const ByteRange kClasses[] = {
-    {0x00, 0x00, false}, // end of line; the test gives 0
-    {0x01, 0x1F, false}, // control characters
-    {0x20, 0x20, false}, // space
-    {0x21, 0x2C, false}, // ! " # $ % & ' ( ) * + ,
-    {0x2D, 0x2D, true},  // hyphen-minus
-    {0x2E, 0x2F, false}, // . /
-    {0x30, 0x39, false}, // digits
-    {0x3A, 0x40, false}, // : ; < = > ? @
-    {0x41, 0x5A, true},  // A-Z
-    {0x5B, 0x60, true},  // [ \ ] ^ _ `
-    {0x61, 0x7A, true},  // a-z
-    {0x7B, 0x7F, true},  // { | } ~ and 0x7F
-    {0x80, 0xFF, true},  // the whole upper half
-};
-
-bool is_word_char(int b) {
-    for (const ByteRange &r : kClasses)
-        if (b >= r.first && b <= r.last)
-            return r.word_char;
-    ADD_FAILURE() << "byte " << b << " has no class";
-    return false;
-}
-
-TEST(SimpleWordCharacters, EveryByteValueIsTestedAndScannedAsItsClassSays) {
-    int covered = 0;
-    for (const ByteRange &r : kClasses)
-        covered += r.last - r.first + 1;
-    ASSERT_EQ(covered, 256);
-
-    unsigned char all[256];
-    for (int b = 0; b < 256; ++b)
-        all[b] = static_cast<unsigned char>(b);
-    for (int b = 0; b < 256; ++b) {
+TEST(SimpleWordCharacters, EveryByteValueIsScannedAsItsClassSays) {
+    for (int b = 1; b < 256; ++b) { // 0 ends the line
         SCOPED_TRACE("byte " + std::to_string(b));
-        EXPECT_EQ(is_valid_symbol(b, all), is_word_char(b) ? b : 0);
-        if (b == 0)
-            continue; // the end of the line
         const std::string line = "x"s + static_cast<char>(b) + "y";
         const ScanResult r = scan_line(line, sValid_Word_s);
-        if (is_word_char(b))
+        if (code_tables::is_word_byte(static_cast<unsigned char>(b)))
             EXPECT_EQ(r.words, std::vector<std::string>{line});
         else
             EXPECT_EQ(r.words, (std::vector<std::string>{"x", "y"}));
