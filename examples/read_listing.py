@@ -35,12 +35,12 @@ def rows(listing):
         if not line:
             continue  # the two empty lines at the end
         first, _, rest = line.partition(b";")
-        quoted, _, numbers = rest.rpartition(b";")
+        quoted, _, status = rest.rpartition(b";")
         quoted, _, freq = quoted.rpartition(b";")
         if len(quoted) < 2 or quoted[:1] != b'"' or quoted[-1:] != b'"':
             raise ValueError(f"line {number} is not a row NUMBER;\"WORD\";FREQ;STATUS")
         try:
-            yield int(first), quoted[1:-1], int(freq), int(numbers)
+            yield int(first), quoted[1:-1], int(freq), int(status)
         except ValueError:
             raise ValueError(f"line {number}: NUMBER, FREQ and STATUS must be numbers") from None
 

@@ -3,9 +3,10 @@
 # ends and the readme without markup; the HTML manual pages with every reference to one of them
 # (REFERENCES: NAME.SECTION=PAGE.SECTION, joined by commas) a link, and index.html linking each;
 # lexomat.pc free of the build folder, and (with PKG_CONFIG) giving paths inside the unpacked
-# folder; that lexomat.exe needs no DLL but the system's (OBJDUMP); and that lexomat.exe, run
+# folder; that lexomat.exe needs no DLL but the system's (OBJDUMP); that lexomat.exe, run
 # (under EMULATOR, when given) on SAMPLE, writes EXPECTED and the closing message, with Windows
-# line ends.
+# line ends; and that lexomat(3)'s example program, built by C_COMPILER with the flags README.txt
+# gives, against the DLL and with -static, prints the listing the page shows.
 set(scratch ${BUILD_DIR}/windows-zip-check)
 file(REMOVE_RECURSE ${scratch})
 file(MAKE_DIRECTORY ${scratch}/unpacked)
@@ -58,7 +59,7 @@ foreach(markup "```" "<!--" "doc-test" "**" "](" "\n#")
     message(FATAL_ERROR "README.txt holds markup: ${markup}")
   endif()
 endforeach()
-if(readme MATCHES "\n[=-]+\r")
+if(readme MATCHES "\n[=-]+\n") # file(READ) drops the carriage returns
   message(FATAL_ERROR "README.txt holds markup: a line underlining a heading")
 endif()
 
@@ -164,5 +165,70 @@ endif()
 if(NOT err STREQUAL done)
   message(FATAL_ERROR "lexomat.exe ${SAMPLE}: standard error is not the closing message:\n${err}")
 endif()
+# A user's program, built in the unpacked folder as README.txt says: lexomat(3)'s example, which
+# includes <lexomat/SIMPSCAN.h>, with the readme's flags (folders with / for \). The program
+# linked to the DLL finds it beside itself, as the readme asks.
+if(NOT C_COMPILER)
+  message(FATAL_ERROR "C_COMPILER: no compiler given to build a program against the zip")
+endif()
+if(NOT readme MATCHES "\n  gcc -Iinclude -Iinclude\\\\lexomat -o myprog\\.exe myprog\\.c -Llib -llexomat\n")
+  message(FATAL_ERROR "README.txt: no line \"gcc -Iinclude -Iinclude\\lexomat -o myprog.exe myprog.c "
+    "-Llib -llexomat\" to build a program with")
+endif()
+file(READ ${CMAKE_CURRENT_LIST_DIR}/../../doc/lexomat.3 page)
+function(page_block marker var)
+  set(start ".\\\" doc-test: ${marker}\n.RS\n.EX\n")
+  string(FIND "${page}" "${start}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "lexomat(3) holds no block \"doc-test: ${marker}\"")
+  endif()
+  string(LENGTH "${start}" length)
+  math(EXPR at "${at} + ${length}")
+  string(SUBSTRING "${page}" ${at} -1 block)
+  string(FIND "${block}" "\n.EE\n" end)
+  string(SUBSTRING "${block}" 0 ${end} block)
+  string(REPLACE "\\-" "-" block "${block}")
+  string(REPLACE "\\e" "\\" block "${block}")
+  set(${var} "${block}\n" PARENT_SCOPE)
+endfunction()
+page_block("c save=count.c" program)
+page_block("output" listing)
+hex_with_crlf("${listing}" listing)
+file(WRITE ${root}/myprog.c "${program}")
+file(COPY ${root}/bin/liblexomat.dll DESTINATION ${root})
+foreach(link dll static)
+  set(static "")
+  if(link MATCHES "^static$")
+    set(static -static)
+  endif()
+  file(REMOVE ${root}/myprog.exe)
+  execute_process(COMMAND ${C_COMPILER} -Iinclude -Iinclude/lexomat -o myprog.exe myprog.c -Llib
+      -llexomat ${static}
+    WORKING_DIRECTORY ${root} RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gcc -Iinclude -Iinclude\\lexomat ... ${static}: exit ${status}:\n${log}")
+  endif()
+  execute_process(COMMAND ${EMULATOR} ${root}/myprog.exe
+    WORKING_DIRECTORY ${root} OUTPUT_FILE ${scratch}/myprog-${link} RESULT_VARIABLE status)
+  file(READ ${scratch}/myprog-${link} out HEX)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL listing)
+    message(FATAL_ERROR "lexomat(3)'s example linked ${static} to the zip's library: exit "
+      "${status}, standard output (hex) ${out}, not the page's listing with CR LF ${listing}")
+  endif()
+  # Which library it took: the DLL, or with -static the static library.
+  if(OBJDUMP)
+    execute_process(COMMAND ${OBJDUMP} -p ${root}/myprog.exe OUTPUT_VARIABLE headers)
+    string(TOLOWER "${headers}" headers)
+    set(took static)
+    if(headers MATCHES "dll name: liblexomat\\.dll")
+      set(took dll)
+    endif()
+    if(NOT took STREQUAL link)
+      message(FATAL_ERROR "myprog.exe linked with \"${static}\" took the ${took} library")
+    endif()
+  endif()
+endforeach()
+
 message(STATUS "${PACKAGE}.zip: every file there, the texts with CR LF, the pages linked, "
-  "lexomat.pc relocatable, lexomat.exe imports only system DLLs and lists the sample")
+  "lexomat.pc relocatable, lexomat.exe imports only system DLLs and lists the sample, "
+  "lexomat(3)'s example builds with the readme's flags and runs")
