@@ -45,6 +45,7 @@ if(WIN32)
         -DSAMPLE=${PROJECT_SOURCE_DIR}/samples/sample.txt
         "-DREFERENCES=${LEXOMAT_HTML_REFERENCES}" -DPKG_CONFIG=${LEXOMAT_PKG_CONFIG}
         -DEXPECTED=${PROJECT_SOURCE_DIR}/samples/sample.expected
+        -DC_COMPILER=${CMAKE_C_COMPILER}
         -P ${PROJECT_SOURCE_DIR}/packaging/windows/check_zip.cmake)
     set_tests_properties(windows_zip PROPERTIES TIMEOUT 300 RUN_SERIAL ON)
   endif()
