@@ -1,0 +1,67 @@
+// lexomat-all's word table: the distinct words of a text in order of first appearance with
+// 64-bit counts, as many as memory holds.
+//
+// The words stand in an array of fixed 40-byte entries (the word zero-filled to 31 bytes, its
+// length, its count), allocated in chunks that never move, so the order of first appearance is
+// the order of the entries. An open-addressing hash index (linear probing, at most half full) of
+// 8-byte slots, each an entry's number and 32 bits of its word's hash, finds a word in O(1): a
+// probe looks at the entry only when those bits match. Measured against std::unordered_map
+// keyed by std::string, with a vector for the order, on 100 MiB of Zipf-like text over 200,000
+// distinct words: see lexomat-all(1) and bench/README.md.
+//
+// Every block comes from calloc and goes back by free; when one cannot be had, the word is not
+// counted and the table stays as it was, to be released whole.
+#ifndef LEXOMAT_WORD_COUNTS_H
+#define LEXOMAT_WORD_COUNTS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace lexomat {
+
+class WordCounts {
+  public:
+    static constexpr int kMaxLength = 29; // the longest word
+
+    WordCounts() = default;
+    WordCounts(const WordCounts &) = delete;
+    WordCounts &operator=(const WordCounts &) = delete;
+    ~WordCounts();
+
+    // Counts the word of `length` bytes (1 to kMaxLength, none of them zero) at `word`; false,
+    // with nothing changed, when memory ran out.
+    bool count(const unsigned char *word, int length);
+
+    // Writes a row "NUMBER;\"WORD\";FREQ;STATUS\n" for every word, in order, numbered from 1;
+    // false when the stream took less than it was given.
+    bool write_rows(std::FILE *out) const;
+
+    std::size_t size() const { return size_; }
+
+  private:
+    struct Entry {
+        std::uint64_t key[4]; // the word, zero-filled to byte 30, and its length in byte 31
+        std::uint64_t count;
+    };
+    struct Slot {
+        std::uint32_t tag;   // bits of the word's hash
+        std::uint32_t entry; // the entry's number plus one; 0: an empty slot
+    };
+    static constexpr std::size_t kChunk = 4096; // entries in a chunk
+
+    Entry &entry(std::size_t n) const { return chunks_[n / kChunk][n % kChunk]; }
+    bool grow_slots();
+    bool add_entry(const std::uint64_t *key);
+
+    Slot *slots_ = nullptr;
+    std::size_t slot_count_ = 0; // a power of two, or 0
+    int shift_ = 64;             // a hash's top bits that number a slot: 64 - log2(slot_count_)
+    Entry **chunks_ = nullptr;
+    std::size_t chunk_room_ = 0; // room in chunks_
+    std::size_t size_ = 0;       // the words stored
+};
+
+} // namespace lexomat
+
+#endif // LEXOMAT_WORD_COUNTS_H
