@@ -137,9 +137,11 @@ class PieceReader {
 // The run of a program over its command line, with its table given as a Counter:
 //   Ending start()                        makes the table, before the file is read;
 //   Ending count(const unsigned char *p)  counts the words of the zero-terminated piece p;
+//   Ending finish()                       ends the counting, after the last piece and before
+//                                         the closing message;
 //   bool write(std::FILE *out)            writes the listing's header and rows; false when it
 //                                         knows that the stream lost some;
-// start and count return kGoOn, or the ending of the run (the table is then left to the
+// start, count and finish return kGoOn, or the ending of the run (the table is then left to the
 // Counter's destructor). Writes the listing to out, at most one message to err (after the
 // closing message, for a lost listing), and returns the exit code.
 template <typename Counter>
@@ -162,10 +164,13 @@ int run_program(int argc, char **argv, std::FILE *out, std::FILE *err, Counter &
             result = reader.next(&piece, &length);
             if (result == PieceReader::kError) {
                 ending = {kReadFailed, kIoOrMemory};
-            } else if (result == PieceReader::kEnd) {
-                std::fputs(kDone, err);
             } else {
-                ending = counter.count(piece);
+                if (result != PieceReader::kEnd)
+                    ending = counter.count(piece);
+                if (ending.message == nullptr && result != PieceReader::kPiece)
+                    ending = counter.finish();
+                if (ending.message == nullptr && result == PieceReader::kEnd)
+                    std::fputs(kDone, err);
                 if (ending.message != nullptr)
                     break;
             }

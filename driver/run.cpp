@@ -42,6 +42,8 @@ class FixedTable {
         }
     }
 
+    Ending finish() { return kGoOn; }
+
     bool write(std::FILE *out) {
         PrintTextOn_WSTR(wordchain_, out);
         return true; // the caller looks at the stream

@@ -23,11 +23,13 @@ class OpenTable {
             const unsigned char *const word = p;
             int length = 0;
             p = take_word(p, &length, simple_word_char);
-            if (length != 0 && !words_.count(word, length))
+            if (length != 0 && !words_.add(word, length))
                 return {kNoMemory, kIoOrMemory};
         }
         return kGoOn;
     }
+
+    Ending finish() { return words_.flush() ? kGoOn : Ending{kNoMemory, kIoOrMemory}; }
 
     bool write(std::FILE *out) {
         std::fputs("\"NUMBER\";\"WORD\";\"FREQ\";\"STATUS\"\n", out);

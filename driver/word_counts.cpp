@@ -34,6 +34,15 @@ inline bool same_key(const std::uint64_t *a, const std::uint64_t *b) {
     return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3])) == 0;
 }
 
+// Asks for the cache line at p, where the compiler can.
+inline void prefetch(const void *p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 // Writes n in decimal at p; returns the end.
 inline char *put_number(char *p, std::uint64_t n) {
     char digits[20];
@@ -103,13 +112,34 @@ bool WordCounts::add_entry(const std::uint64_t *key) {
     return true;
 }
 
-bool WordCounts::count(const unsigned char *word, int length) {
-    std::uint64_t key[4];
+bool WordCounts::add(const unsigned char *word, int length) {
+    std::uint64_t *key = queued_keys_[queued_];
     make_key(word, length, key);
-    const std::uint64_t h = hash_of(key);
-    const auto tag = static_cast<std::uint32_t>(h);
+    const std::uint64_t hash = hash_of(key);
+    queued_hashes_[queued_] = hash;
+    if (slots_ != nullptr)
+        prefetch(&slots_[static_cast<std::size_t>(hash >> shift_)]);
+    return ++queued_ < kBatch || flush();
+}
+
+bool WordCounts::flush() {
+    const std::size_t n = queued_;
+    queued_ = 0;
+    for (std::size_t k = 0; k < n && slots_ != nullptr; ++k) {
+        const Slot slot = slots_[static_cast<std::size_t>(queued_hashes_[k] >> shift_)];
+        if (slot.entry != 0)
+            prefetch(&entry(slot.entry - 1));
+    }
+    for (std::size_t k = 0; k < n; ++k)
+        if (!count(queued_keys_[k], queued_hashes_[k]))
+            return false;
+    return true;
+}
+
+bool WordCounts::count(const std::uint64_t *key, std::uint64_t hash) {
+    const auto tag = static_cast<std::uint32_t>(hash);
     if (slots_ != nullptr) {
-        for (std::size_t i = static_cast<std::size_t>(h >> shift_);;
+        for (std::size_t i = static_cast<std::size_t>(hash >> shift_);;
              i = (i + 1) & (slot_count_ - 1)) {
             const Slot slot = slots_[i];
             if (slot.entry == 0)
@@ -128,7 +158,7 @@ bool WordCounts::count(const unsigned char *word, int length) {
         return false;
     if (size_ + 1 >= UINT32_MAX || !add_entry(key))
         return false;
-    std::size_t i = static_cast<std::size_t>(h >> shift_);
+    std::size_t i = static_cast<std::size_t>(hash >> shift_);
     while (slots_[i].entry != 0)
         i = (i + 1) & (slot_count_ - 1);
     slots_[i] = {tag, static_cast<std::uint32_t>(size_)};

@@ -29,12 +29,17 @@ class WordCounts {
     WordCounts &operator=(const WordCounts &) = delete;
     ~WordCounts();
 
-    // Counts the word of `length` bytes (1 to kMaxLength, none of them zero) at `word`; false,
-    // with nothing changed, when memory ran out.
-    bool count(const unsigned char *word, int length);
+    // Counts the word of `length` bytes (1 to kMaxLength, none of them zero) at `word`, or
+    // queues it to be counted with the next ones: the index slots and entries of a batch of
+    // words are fetched from memory first, so that their cache misses overlap rather than come
+    // one after another. The bytes are copied at once. False when memory ran out.
+    bool add(const unsigned char *word, int length);
 
-    // Writes a row "NUMBER;\"WORD\";FREQ;STATUS\n" for every word, in order, numbered from 1;
-    // false when the stream took less than it was given.
+    // Counts the words queued; false when memory ran out.
+    bool flush();
+
+    // Writes a row "NUMBER;\"WORD\";FREQ;STATUS\n" for every word counted, in order, numbered
+    // from 1; false when the stream took less than it was given.
     bool write_rows(std::FILE *out) const;
 
     std::size_t size() const { return size_; }
@@ -49,8 +54,10 @@ class WordCounts {
         std::uint32_t entry; // the entry's number plus one; 0: an empty slot
     };
     static constexpr std::size_t kChunk = 4096; // entries in a chunk
+    static constexpr std::size_t kBatch = 64;   // words queued before they are counted
 
     Entry &entry(std::size_t n) const { return chunks_[n / kChunk][n % kChunk]; }
+    bool count(const std::uint64_t *key, std::uint64_t hash);
     bool grow_slots();
     bool add_entry(const std::uint64_t *key);
 
@@ -60,6 +67,9 @@ class WordCounts {
     Entry **chunks_ = nullptr;
     std::size_t chunk_room_ = 0; // room in chunks_
     std::size_t size_ = 0;       // the words stored
+    std::uint64_t queued_keys_[kBatch][4];
+    std::uint64_t queued_hashes_[kBatch];
+    std::size_t queued_ = 0;
 };
 
 } // namespace lexomat
