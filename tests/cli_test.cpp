@@ -18,8 +18,9 @@ const std::string kTwoWords = "the cat\n";
 const std::string kTwoWordsListing = listing({{"the", 1, 0}, {"cat", 1, 0}});
 
 // ---------------------------------------------------------------------------------------------
-// Every ending of a run: its output, its message, its exit code, and no descriptor left open
-// beyond those lexomat inherited (counted at its exit by failalloc, failalloc.h)
+// Every ending of a run of either program: its output, its message, its exit code, and no
+// descriptor left open beyond those the program inherited (counted at its exit by failalloc,
+// failalloc.h)
 
 // Stands in a command line for the file that holds the case's text.
 const std::string kInput = "<input>";
@@ -32,6 +33,7 @@ struct EndingCase {
     Stdout stdout_mode;
     std::string out, err;
     int exit_code;
+    Program program = Program::Lexomat;
 };
 
 void PrintTo(const EndingCase &c, std::ostream *os) {
@@ -45,16 +47,17 @@ TEST_P(Ending, EndsWithItsMessageAndLeavesNothingOpen) {
     const std::string file = Scratch::get().file(c.text);
     std::vector<std::string> args = c.args;
     std::replace(args.begin(), args.end(), kInput, file);
-    const DescriptorRun r = run_counting_descriptors(args, c.fail_call, c.stdout_mode);
+    const DescriptorRun r = run_counting_descriptors(args, c.fail_call, c.stdout_mode, c.program);
     expect_run(r.run, c.out, c.err, c.exit_code);
     EXPECT_EQ(r.left_open, inherited_descriptors()) << "descriptors open at exit";
 }
 
 std::vector<EndingCase> ending_cases() {
     const Stdout captured = Stdout::Captured;
+    const Program all = Program::All;
     // A closed standard output would give its descriptor 1 to the input: a full one keeps it.
     const Stdout lost = kWindows ? Stdout::Closed : Stdout::DevFull;
-    const std::string words501 = distinct_words(501).first;
+    const auto [words501, rows501] = distinct_words(501);
     // POSIX opens a directory and fails at the first read; Windows does not open it.
     const std::string directory_error = kWindows ? kOpenFailed : kReadFailed;
     return {
@@ -69,6 +72,26 @@ std::vector<EndingCase> ending_cases() {
         {"Listed", {kInput}, kTwoWords, 0, captured, kTwoWordsListing, kDone, 0},
         {"ListedWithoutClosingMessage", {kInput}, "the cat", 0, captured, kTwoWordsListing, "", 0},
         {"ListingLost", {kInput}, kTwoWords, 0, lost, "", kDone + kWriteFailed, 2},
+        // lexomat-all: the same endings, no table to fail before the first word, no refused word.
+        // Its first calloc is its index, the next ones hold the words (every one of them fails
+        // in the fault tests' sweep).
+        {"AllUsage", {}, kTwoWords, 0, captured, "", kUsage, 1, all},
+        {"AllUsageTwoArguments", {kInput, kInput}, kTwoWords, 0, captured, "", kUsage, 1, all},
+        {"AllOpenFailed", {Scratch::get().fresh_path()}, "", 0, captured, "", kOpenFailed, 2, all},
+        {"AllReadFailed", {Scratch::get().dir()}, "", 0, captured, "", directory_error, 2, all},
+        {"AllNoIndex", {kInput}, kTwoWords, 1, captured, "", kNoMemory, 2, all},
+        {"AllNoWordStorage", {kInput}, kTwoWords, 2, captured, "", kNoMemory, 2, all},
+        {"AllListed501Words", {kInput}, words501, 0, captured, listing(rows501), kDone, 0, all},
+        {"AllListedWithoutClosingMessage",
+         {kInput},
+         "the cat",
+         0,
+         captured,
+         kTwoWordsListing,
+         "",
+         0,
+         all},
+        {"AllListingLost", {kInput}, kTwoWords, 0, lost, "", kDone + kWriteFailed, 2, all},
     };
 }
 
@@ -303,6 +326,7 @@ struct WriteCase {
     Stdout stdout_mode;
     std::string input;
     std::string err; // the closing message, if any, comes before the write failure
+    Program program = Program::Lexomat;
 };
 
 void PrintTo(const WriteCase &c, std::ostream *os) {
@@ -317,12 +341,14 @@ TEST_P(WriteFailureTest, ReportsTheLostListing) {
         GTEST_SKIP() << "Windows has no device that is always full, like /dev/full";
     Options options;
     options.stdout_mode = c.stdout_mode;
+    options.which = c.program;
     expect_run(run_lexomat({Scratch::get().file(c.input)}, options), "", c.err, 2);
 }
 
 std::vector<WriteCase> write_cases() {
     // About 20 kB of listing: more than the output buffer holds.
     const std::string large = distinct_words(500, std::string(26, 'z')).first;
+    const std::string larger = distinct_words(3500, std::string(26, 'z')).first;
     return {
         {"DevFullSmall", Stdout::DevFull, "the cat\n", kDone + kWriteFailed},
         {"DevFullNoClosingMessage", Stdout::DevFull, "the cat", kWriteFailed},
@@ -330,6 +356,12 @@ std::vector<WriteCase> write_cases() {
         {"ClosedSmall", Stdout::Closed, "the cat\n", kDone + kWriteFailed},
         {"ClosedNoClosingMessage", Stdout::Closed, "the cat", kWriteFailed},
         {"ClosedLarge", Stdout::Closed, large, kDone + kWriteFailed},
+        // lexomat-all writes its rows in blocks of 64 KiB: a listing of about 150 kB fails in
+        // the middle of its rows.
+        {"AllDevFullSmall", Stdout::DevFull, "the cat", kWriteFailed, Program::All},
+        {"AllDevFullLarge", Stdout::DevFull, larger, kDone + kWriteFailed, Program::All},
+        {"AllClosedSmall", Stdout::Closed, "the cat\n", kDone + kWriteFailed, Program::All},
+        {"AllClosedLarge", Stdout::Closed, larger, kDone + kWriteFailed, Program::All},
     };
 }
 

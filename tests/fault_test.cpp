@@ -2,6 +2,7 @@
 // closes the pipe early, and inputs that are no text at all or push the limits hard. Each run is
 // compared byte for byte. In the sanitizer build every lexomat run is also checked by the leak
 // checker, whose report would show as unexpected bytes on standard error.
+#include "program_model.h"
 #include "run_lexomat.h"
 
 #include <signal.h>
@@ -16,61 +17,12 @@ namespace {
 
 using namespace lexomat_test;
 
-// ---------------------------------------------------------------------------------------------
-// A reference model of a run that ends with a listing or a refused word, written from the rules
-// alone: a word is a run of bytes >= 0x41 or == 0x2D, of which the first 29 are kept; the file
-// is read in pieces that end after a line feed or after 749 bytes; a zero byte ends a piece for
-// the scanner; at most 500 distinct words, each at most 32767 times.
+// The expected outcomes come from the suite's model of the programs (program_model.h).
+using program_model::Outcome;
 
-struct Outcome {
-    std::string out;
-    std::string err;
-    int exit_code;
-};
-
-bool is_word_byte(unsigned char c) {
-    return c >= 0x41 || c == 0x2D;
-}
-
-Outcome model_run(const std::string &file) {
-    const Outcome refused{"", kWordRefused, 4};
-    std::vector<Row> rows;
-    std::map<std::string, std::size_t> numbers;
-    bool done_message = true; // an empty file ends at its first read
-    for (std::size_t start = 0; start < file.size();) {
-        std::size_t end = start;
-        while (end < file.size() && end - start < 749 && file[end++] != '\n') {
-        }
-        std::string piece = file.substr(start, end - start);
-        start = end;
-        // A read that meets the end of the file after some bytes ends the input without the
-        // message; a read stopped by a line feed or by the size limit is followed by one more.
-        done_message = piece.back() == '\n' || piece.size() == 749;
-        piece.resize(std::min(piece.size(), piece.find('\0')));
-        for (std::size_t i = 0; i < piece.size();) {
-            if (!is_word_byte(static_cast<unsigned char>(piece[i]))) {
-                ++i;
-                continue;
-            }
-            std::size_t j = i;
-            while (j < piece.size() && is_word_byte(static_cast<unsigned char>(piece[j])))
-                ++j;
-            const std::string word = piece.substr(i, std::min<std::size_t>(j - i, 29));
-            i = j;
-            if (rows.size() == 500)
-                return refused;
-            const auto found = numbers.find(word);
-            if (found == numbers.end()) {
-                numbers.emplace(word, rows.size());
-                rows.push_back({word, 1, word.size() == 1 && word != "I" ? 512 : 0});
-            } else if (rows[found->second].freq == 32767) {
-                return refused;
-            } else {
-                ++rows[found->second].freq;
-            }
-        }
-    }
-    return {listing(rows), done_message ? kDone : "", 0};
+Outcome model_run(const std::string &file, Program program = Program::Lexomat) {
+    return program_model::run(file, program == Program::All ? program_model::unlimited()
+                                                            : program_model::lexomat_limits());
 }
 
 void expect_outcome(const Run &run, const Outcome &expected) {
@@ -101,12 +53,14 @@ std::string every_byte() {
 const auto kLongWords = distinct_words(500, std::string(26, 'z'));
 
 // ---------------------------------------------------------------------------------------------
-// Allocation-failure sweep: the first calloc of a run is the table, every later one a word
-// buffer; each of them fails in turn.
+// Allocation-failure sweep: each calloc of a run fails in turn. lexomat's first is its table,
+// every later one a word buffer; lexomat-all's are its index and its words' storage as they
+// grow, every one of them "No Memory".
 
 struct SweepCase {
     const char *name;
     std::string input;
+    Program program = Program::Lexomat;
 };
 
 void PrintTo(const SweepCase &c, std::ostream *os) {
@@ -116,15 +70,17 @@ void PrintTo(const SweepCase &c, std::ostream *os) {
 class AllocationSweep : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(AllocationSweep, EveryFailedCallocEndsWithItsMessage) {
-    const std::string file = Scratch::get().file(GetParam().input);
-    const Outcome success = model_run(GetParam().input);
+    const SweepCase &c = GetParam();
+    const std::string file = Scratch::get().file(c.input);
+    const Outcome success = model_run(c.input, c.program);
     ASSERT_EQ(success.exit_code, 0) << "a fixture of this sweep is listed";
-    const unsigned long calls = count_callocs(file, success.out, success.err);
-    ASSERT_GE(calls, 1u);
+    const unsigned long calls = count_callocs(file, success.out, success.err, c.program);
+    ASSERT_GE(calls, c.input.empty() ? 0u : 1u);
     for (unsigned long nth = 1; nth <= calls; ++nth) {
         SCOPED_TRACE("calloc call " + std::to_string(nth) + " of " + std::to_string(calls));
-        const DescriptorRun failed = run_counting_descriptors({file}, nth);
-        if (nth == 1)
+        const DescriptorRun failed =
+            run_counting_descriptors({file}, nth, Stdout::Captured, c.program);
+        if (nth == 1 && c.program == Program::Lexomat)
             expect_run(failed.run, "", kNoTable, 3);
         else
             expect_run(failed.run, "", kNoMemory, 2);
@@ -133,7 +89,7 @@ TEST_P(AllocationSweep, EveryFailedCallocEndsWithItsMessage) {
             return; // one broken ending is enough to see
     }
     SCOPED_TRACE("a call beyond the last");
-    expect_outcome(run_lexomat({file}, failing_calloc(calls + 1)), success);
+    expect_outcome(run_lexomat({file}, failing_calloc(calls + 1, "", c.program)), success);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,7 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
                                     for (int i = 0; i < 500; ++i)
                                         text += word_number(i) + (i % 25 == 24 ? "\n" : " ");
                                     return text;
-                                }()}),
+                                }()},
+                      // lexomat-all: its index grows from 1024 slots to 16384, its words fill
+                      // two chunks.
+                      SweepCase{"AllEmptyFile", "", Program::All},
+                      SweepCase{"AllSmallText", read_file(FIXTURES_DIR "/words.txt"), Program::All},
+                      SweepCase{"AllFiveThousandWords", distinct_words(5000).first, Program::All}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
