@@ -155,12 +155,22 @@ void PrintTo(const BinaryCase &c, std::ostream *os) {
 
 class BinaryInput : public ::testing::TestWithParam<BinaryCase> {};
 
+// Both programs, each against the model with its limits; where lexomat lists, lexomat-all
+// writes the same bytes.
 TEST_P(BinaryInput, CountsAsTheWordRuleSays) {
     const BinaryCase &c = GetParam();
     const std::string input = random_bytes(c.seed, c.size, c.alphabet);
     const Outcome expected = model_run(input);
     ASSERT_EQ(expected.exit_code, c.exit_code) << "the case does not reach what it is meant to";
-    expect_outcome(run_lexomat({Scratch::get().file(input)}), expected);
+    const std::string file = Scratch::get().file(input);
+    const lexomat_test::Run lexomat = run_lexomat({file});
+    expect_outcome(lexomat, expected);
+    Options all;
+    all.which = Program::All;
+    const lexomat_test::Run companion = run_lexomat({file}, all);
+    expect_outcome(companion, model_run(input, Program::All));
+    if (lexomat.exit_code == 0)
+        expect_run(companion, lexomat.out, lexomat.err, lexomat.exit_code);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,7 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
         BinaryCase{"OneWordPast32767", 4, 1 << 20, bytes("aI   \n\0"), 4},
         // Long runs of one byte and no line feed: pieces of 749 bytes and words cut to 29.
         BinaryCase{"LongRunsNoLineFeed", 5, 100000,
-                   std::string(30, 'x') + bytes(" \0") + std::string(1, '\x01'), 0}),
+                   std::string(30, 'x') + bytes(" \0") + std::string(1, '\x01'), 0},
+        // Short words of few letters, few enough for lexomat's table.
+        BinaryCase{"ShortWordsListed", 6, 40000, bytes("aI\xE0     \n\r,\0"), 0},
+        BinaryCase{"ShortWordsCarriageReturns", 7, 40000, bytes("ab  \r\r\r\n"), 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct BadInputCase {
@@ -192,7 +205,13 @@ class BadInput : public ::testing::TestWithParam<BadInputCase> {};
 
 TEST_P(BadInput, IsListedExactly) {
     const BadInputCase &c = GetParam();
-    expect_run(run_lexomat({Scratch::get().file(c.input)}), c.out, c.err, 0);
+    const std::string file = Scratch::get().file(c.input);
+    for (const Program program : {Program::Lexomat, Program::All}) {
+        SCOPED_TRACE(program == Program::All ? "lexomat-all" : "lexomat");
+        Options options;
+        options.which = program;
+        expect_run(run_lexomat({file}, options), c.out, c.err, 0);
+    }
 }
 
 // A run of 100,000 word characters cycling through the small letters: read in pieces of 749
