@@ -59,16 +59,15 @@ inline char *put_number(char *p, std::uint64_t n) {
 } // namespace
 
 WordCounts::~WordCounts() {
-    for (std::size_t c = 0; c < chunk_room_; ++c)
-        std::free(chunks_[c]);
-    std::free(chunks_);
+    for (Entry *chunk : chunks_)
+        std::free(chunk);
     std::free(slots_);
 }
 
 // Doubles the index (to 1024 slots at first) and puts every entry's slot into it again.
 bool WordCounts::grow_slots() {
-    const std::size_t count = slot_count_ == 0 ? 1024 : slot_count_ * 2;
-    auto *slots = static_cast<Slot *>(std::calloc(count, sizeof(Slot)));
+    const std::size_t wanted = slot_count_ == 0 ? 1024 : slot_count_ * 2;
+    auto *slots = static_cast<Slot *>(std::calloc(wanted, sizeof(Slot)));
     if (slots == nullptr)
         return false;
     const int shift = shift_ - (slot_count_ == 0 ? 10 : 1);
@@ -76,36 +75,28 @@ bool WordCounts::grow_slots() {
         const std::uint64_t h = hash_of(entry(n).key);
         std::size_t i = static_cast<std::size_t>(h >> shift);
         while (slots[i].entry != 0)
-            i = (i + 1) & (count - 1);
+            i = (i + 1) & (wanted - 1);
         slots[i] = {static_cast<std::uint32_t>(h), static_cast<std::uint32_t>(n + 1)};
     }
     std::free(slots_);
     slots_ = slots;
-    slot_count_ = count;
+    slot_count_ = wanted;
     shift_ = shift;
     return true;
 }
 
 // Stores the word as entry number size_, taking a new chunk when the last is full.
 bool WordCounts::add_entry(const std::uint64_t *key) {
-    const std::size_t chunk = size_ / kChunk;
-    if (chunk == chunk_room_) {
-        const std::size_t room = chunk_room_ == 0 ? 16 : chunk_room_ * 2;
-        auto *chunks = static_cast<Entry **>(std::calloc(room, sizeof(Entry *)));
-        if (chunks == nullptr)
-            return false;
-        if (chunk_room_ != 0)
-            std::memcpy(chunks, chunks_, chunk_room_ * sizeof(Entry *));
-        std::free(chunks_);
-        chunks_ = chunks;
-        chunk_room_ = room;
-    }
-    if (chunks_[chunk] == nullptr) {
-        chunks_[chunk] = static_cast<Entry *>(std::calloc(kChunk, sizeof(Entry)));
-        if (chunks_[chunk] == nullptr)
+    std::size_t before = 0;
+    const int c = chunk_of(size_, &before);
+    if (c >= kChunks)
+        return false; // the last chunk is full
+    if (chunks_[c] == nullptr) {
+        chunks_[c] = static_cast<Entry *>(std::calloc(kFirstChunk << c, sizeof(Entry)));
+        if (chunks_[c] == nullptr)
             return false;
     }
-    Entry &e = entry(size_);
+    Entry &e = chunks_[c][size_ - before];
     std::memcpy(e.key, key, sizeof e.key);
     e.count = 1;
     ++size_;
@@ -154,7 +145,7 @@ bool WordCounts::count(const std::uint64_t *key, std::uint64_t hash) {
         }
     }
     // A new word: the index stays at most half full, and entry numbers fit its 32 bits.
-    if (size_ + 1 > slot_count_ / 2 && !grow_slots())
+    if ((slots_ == nullptr || size_ + 1 > slot_count_ / 2) && !grow_slots())
         return false;
     if (size_ + 1 >= UINT32_MAX || !add_entry(key))
         return false;
@@ -169,7 +160,7 @@ bool WordCounts::write_rows(std::FILE *out) const {
     // A row is at most 20 + 2 + 29 + 2 + 20 + 5 bytes; the buffer is written out when it may
     // not hold the next.
     constexpr std::size_t kBuffer = 1 << 16, kRow = 80;
-    char buffer[kBuffer];
+    char buffer[kBuffer] = {};
     char *p = buffer;
     for (std::size_t n = 0; n < size_; ++n) {
         const Entry &e = entry(n);

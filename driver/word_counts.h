@@ -2,18 +2,19 @@
 // 64-bit counts, as many as memory holds.
 //
 // The words stand in an array of fixed 40-byte entries (the word zero-filled to 31 bytes, its
-// length, its count), allocated in chunks that never move, so the order of first appearance is
-// the order of the entries. An open-addressing hash index (linear probing, at most half full) of
-// 8-byte slots, each an entry's number and 32 bits of its word's hash, finds a word in O(1): a
-// probe looks at the entry only when those bits match. Measured against std::unordered_map
-// keyed by std::string, with a vector for the order, on 100 MiB of Zipf-like text over 200,000
-// distinct words: see lexomat-all(1) and bench/README.md.
+// length, its count), allocated in chunks that never move and double in size, so the order of
+// first appearance is the order of the entries. An open-addressing hash index (linear probing, at
+// most half full) of 8-byte slots, each an entry's number and 32 bits of its word's hash, finds a
+// word in O(1): a probe looks at the entry only when those bits match. Measured against
+// std::unordered_map keyed by std::string, with a vector for the order, on 100 MiB of Zipf-like
+// text over 200,000 distinct words: see lexomat-all(1) and bench/README.md.
 //
 // Every block comes from calloc and goes back by free; when one cannot be had, the word is not
 // counted and the table stays as it was, to be released whole.
 #ifndef LEXOMAT_WORD_COUNTS_H
 #define LEXOMAT_WORD_COUNTS_H
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -53,10 +54,34 @@ class WordCounts {
         std::uint32_t tag;   // bits of the word's hash
         std::uint32_t entry; // the entry's number plus one; 0: an empty slot
     };
-    static constexpr std::size_t kChunk = 4096; // entries in a chunk
-    static constexpr std::size_t kBatch = 64;   // words queued before they are counted
+    // Chunk c holds kFirstChunk << c entries, so that a few chunks hold any number of words
+    // and none is ever moved.
+    static constexpr std::size_t kFirstChunk = 4096;
+    // Room for more words than an entry number counts, or than a 32-bit address space holds.
+    static constexpr int kChunks = sizeof(std::size_t) >= 8 ? 21 : 16;
+    static constexpr std::size_t kBatch = 64; // words queued before they are counted
 
-    Entry &entry(std::size_t n) const { return chunks_[n / kChunk][n % kChunk]; }
+    // The chunk of entry n, and the number of entries in the chunks before it: the chunk is
+    // the top bit of n / kFirstChunk + 1.
+    static int chunk_of(std::size_t n, std::size_t *before) {
+        const std::uint64_t m = n / kFirstChunk + 1;
+#if defined(__GNUC__)
+        const int c = 63 - __builtin_clzll(m);
+#else
+        int c = 0;
+        while ((m >> (c + 1)) != 0)
+            ++c;
+#endif
+        *before = kFirstChunk * ((std::size_t{1} << c) - 1);
+        return c;
+    }
+    // Entry n, below size_ (whose chunk is there).
+    Entry &entry(std::size_t n) const {
+        std::size_t before = 0;
+        const int c = chunk_of(n, &before);
+        assert(n < size_ && c < kChunks && chunks_[c] != nullptr);
+        return chunks_[c][n - before];
+    }
     bool count(const std::uint64_t *key, std::uint64_t hash);
     bool grow_slots();
     bool add_entry(const std::uint64_t *key);
@@ -64,11 +89,10 @@ class WordCounts {
     Slot *slots_ = nullptr;
     std::size_t slot_count_ = 0; // a power of two, or 0
     int shift_ = 64;             // a hash's top bits that number a slot: 64 - log2(slot_count_)
-    Entry **chunks_ = nullptr;
-    std::size_t chunk_room_ = 0; // room in chunks_
-    std::size_t size_ = 0;       // the words stored
-    std::uint64_t queued_keys_[kBatch][4];
-    std::uint64_t queued_hashes_[kBatch];
+    Entry *chunks_[kChunks] = {};
+    std::size_t size_ = 0; // the words stored
+    std::uint64_t queued_keys_[kBatch][4] = {};
+    std::uint64_t queued_hashes_[kBatch] = {};
     std::size_t queued_ = 0;
 };
 
