@@ -130,8 +130,7 @@ class PieceReader {
     std::size_t pos_ = 0, end_ = 0; // the unread bytes
     bool at_end_ = false;
     unsigned char kept_ = 0;
-    // A zero behind the block and slack for whole 8-byte loads of a word's 29 bytes.
-    unsigned char buffer_[kBlock + 40] = {};
+    unsigned char buffer_[kBlock + 1] = {}; // a block, and the zero behind its last piece
 };
 
 // The run of a program over its command line, with its table given as a Counter:

@@ -112,11 +112,15 @@ TEST(InputFile, MissingFileIsNotOpened) {
 
 TEST(InputFile, NamesInAnyScriptOpen) {
     // On POSIX a name is its bytes, here UTF-8; Windows opens it by its wide-character name,
-    // whatever the ANSI code page.
+    // whatever the ANSI code page. Both programs share the open.
     for (const char *name : {u8"日本-тест.txt", "two words; & more.txt"}) {
         SCOPED_TRACE(name);
         const std::string file = Scratch::get().file("word\n", name);
-        expect_run(run_lexomat({file}), listing({{"word", 1, 0}}), kDone, 0);
+        for (const Program program : {Program::Lexomat, Program::All}) {
+            Options options;
+            options.which = program;
+            expect_run(run_lexomat({file}, options), listing({{"word", 1, 0}}), kDone, 0);
+        }
     }
 }
 
