@@ -316,7 +316,8 @@ def write_large(path, rng, target, distinct):
     rng.shuffle(first)
     own = [b" ".join(first[k : k + 12]) + b"." for k in range(0, len(first), 12)]
     mean_line = sum(map(len, pool)) / len(pool) + 1
-    total = max(len(own), int(target / mean_line))
+    own_bytes = sum(map(len, own)) + len(own)
+    total = len(own) + max(0, int((target - own_bytes) / mean_line))
     lines = list(map(pool.__getitem__, draws(total, 18)))
     stride = total // len(own)
     lines[0 : stride * len(own) : stride] = own
@@ -329,9 +330,9 @@ def recount(path):
     """Counts the words of path with lexomat's word rule, separators as above. It counts whole
     lines, which is what lexomat's pieces of PIECE bytes are as long as no line reaches PIECE
     bytes and no zero byte cuts one; check() fails the file when either happens, and when a word
-    is longer than MAX_CHARS. Returns the statistics and the counts. A line that comes m times is
-    split once: the lines of each multiplicity go through translate, split and Counter together,
-    in C loops."""
+    is longer than MAX_CHARS. Returns the statistics and the counts, in order of first
+    appearance. A line that comes m times is split once: the lines of each multiplicity go
+    through translate, split and Counter together, in C loops."""
     counts = collections.Counter()
     lines = words = calls = longest_line = longest_word = zeros = 0
     with open(path, "rb") as f:
@@ -360,6 +361,10 @@ def recount(path):
             counts.update(here)
         if not tail:  # the line feed put behind the last line is not in the file
             calls -= 1 if final in SEPARATORS else 0
+        # Lines are counted in order of first appearance, so the words of the distinct lines in
+        # that order give the words in theirs.
+        order = dict.fromkeys(b"\n".join(by_line).translate(TO_SPACE).split())
+        counts = {w: counts[w] for w in order}
     stats = {
         "bytes": os.path.getsize(path),
         "lines": lines,
