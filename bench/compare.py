@@ -14,8 +14,8 @@ Then it times all tools interleaved, several rounds, each round in a rotated ord
 wall time, the median of the per-round ratios tool / reference (above 1: the reference is
 faster; the reference is lexomat-all, or lexomat without it), and the peak memory (max RSS,
 measured by /usr/bin/time in one run of its own; for a pipeline, its largest process). Last
-come the workloads side by side: the ratios, the peak memory, and the reference against its
-marks (the fastest peer, lexomat, wc -w, mawk's memory).
+comes one row a workload: the reference's time, every other tool's ratio, the fastest peer (the
+one with the lowest ratio), and the peak memory of the reference and of mawk.
 
 Peers, all with LC_ALL=C, so that every byte is one character:
   mawk, gawk     an associative array and a first-appearance list; FS is the separator class
@@ -260,37 +260,25 @@ def report(r, ref, runs):
 
 
 def combined(results, ref, runs):
-    """The workloads side by side: the ratios, the peak memory, the reference's marks."""
+    """One row a workload: the reference's median time, every other tool's median ratio tool /
+    reference, the fastest peer, and the peak memory of the reference and of mawk."""
     tools_seen = []
     for r in results:
-        tools_seen += [n for n in r.times if n not in tools_seen]
-    if "lexomat" not in tools_seen and any(r.untimed for r in results):
-        tools_seen.insert(1, "lexomat")
-    head = "| tool | " + " | ".join(f"{r.name} ({size_label(r.stats['bytes'])})"
-                                    for r in results) + " |"
-    rule = "|---|" + "---:|" * len(results)
-    lines = [f"tool / {ref}, median of {runs} interleaved rounds (above 1: {ref} is faster):",
-             "", head, rule]
-    for n in tools_seen:
-        lines.append(f"| {n} | " + " | ".join(
-            r.cell(n, lambda t: f"{r.ratios[t]:.2f}" if r.ratios else "-") for r in results)
-            + " |")
-    lines += ["", "Peak RSS:", "", "| tool | " + " | ".join(r.name for r in results) + " |",
-              rule]
-    for n in tools_seen:
-        lines.append(f"| {n} | " + " | ".join(r.cell(n, lambda t: fmt_kib(r.rss[t]))
-                                               for r in results) + " |")
-    lines += ["", f"{ref} against the fastest peer, lexomat and the floor wc -w (times), and "
-                  f"mawk (peak memory):", "",
-              f"| workload | fastest peer | peer / {ref} | lexomat / {ref} | {ref} / wc -w | "
-              f"{ref} / mawk, memory |", "|---|---|---:|---:|---:|---:|"]
+        tools_seen += [n for n in r.times if n not in tools_seen and n != ref]
+    if "lexomat" not in tools_seen and ref != "lexomat" and any(r.untimed for r in results):
+        tools_seen.insert(0, "lexomat")
+    lines = [f"{ref}'s median time, and tool / {ref}, the median of {runs} interleaved rounds "
+             f"(above 1: {ref} is faster); peak RSS of {ref} and mawk:", "",
+             "| workload | " + " | ".join([ref] + tools_seen) + " | fastest peer | peak RSS, "
+             f"{ref} / mawk |", "|---|" + "---:|" * (len(tools_seen) + 1) + "---|---:|"]
     for r in results:
-        peer = r.fastest_peer()
-        if peer is None:
-            continue
-        lexomat = "-" if ref == "lexomat" else r.cell("lexomat", lambda t: f"{r.ratios[t]:.2f}")
-        lines.append(f"| {r.name} | {peer} | {r.ratios[peer]:.2f} | {lexomat} | "
-                     f"{1 / r.ratios['wc -w']:.2f} | {r.rss[ref] / r.rss['mawk']:.2f} |")
+        peer = r.fastest_peer() or "-"
+        cells = [f"{statistics.median(r.times[ref]) * 1e3:.1f} ms" if ref in r.times else "-"]
+        cells += [r.cell(n, lambda t: f"{r.ratios[t]:.2f}" if r.ratios else "-")
+                  for n in tools_seen]
+        rss = " / ".join(fmt_kib(r.rss[n]) if n in r.rss else "-" for n in (ref, "mawk"))
+        lines.append(f"| {r.name} ({size_label(r.stats['bytes'])}) | " + " | ".join(cells)
+                     + f" | {peer} | {rss} |")
     return "\n".join(lines)
 
 
