@@ -335,13 +335,22 @@ def recount(path):
     through translate, split and Counter together, in C loops."""
     counts = collections.Counter()
     lines = words = calls = longest_line = longest_word = zeros = 0
+    by_line = collections.Counter()  # distinct lines in order of first appearance, no line feed
+    final = None  # the file's last byte
     with open(path, "rb") as f:
-        data = f.read()
-    if data:
-        tail = data.endswith(b"\n")
-        final = data[-1]
-        by_line = collections.Counter(data.split(b"\n")[:-1] if tail else data.split(b"\n"))
-        del data
+        rest = b""
+        while True:
+            block = f.read(1 << 23)
+            if not block:
+                break
+            final = block[-1]
+            lines_here = (rest + block).split(b"\n")
+            rest = lines_here.pop()  # the line the next block goes on with
+            by_line.update(lines_here)
+    if final is not None:
+        tail = final == ord("\n")
+        if not tail:
+            by_line.update([rest])
         by_times = collections.defaultdict(list)
         for line, m in by_line.items():
             by_times[m].append(line)
