@@ -34,7 +34,7 @@ Workloads (sizes are targets; the result lands within a few per cent):
                  random order, so all frequencies are equal by construction. The most this
                  holds is 32767 rounds of ~3.5 KB, ~108 MiB.
   large-vocabulary  ~100 MiB of Zipf-like text over 200,000 distinct words (--distinct) of 1 to
-                 29 bytes, one in eight Cyrillic in UTF-8: 13.7 M words, the top word ~1 M
+                 29 bytes, one in eight Cyrillic in UTF-8: 13.6 M words, the top word ~1 M
                  times. lexomat ends on it with exit 4 (its table is full); it is the workload
                  of programs without that limit. See write_large.
 
@@ -236,9 +236,10 @@ CYRILLIC_SYLLABLES = [(c + v).encode() for c in "бвгджзклмнпрстф�
 
 
 def large_vocabulary(rng, size):
-    """size distinct words by rank, 1 to MAX_CHARS bytes: frequent words short (the mean grows
-    with log2 of the rank, about 2 letters at rank 1 and 12 at rank 200,000), one in 50 of 20 or
-    more letters, 1 in 8 Cyrillic (UTF-8), 1 in 10 capitalised, 1 in 40 hyphenated."""
+    """size distinct words by rank, 1 to MAX_CHARS bytes: frequent words short (the mean length
+    grows with log2 of the rank, about 2 bytes at rank 1 and 12 at rank 200,000), one in 50 of
+    20 bytes or more, 1 in 8 Cyrillic (UTF-8, two bytes a letter), 1 in 10 capitalised, 1 in 40
+    of those of 7 bytes or more hyphenated."""
     words, seen = [], set()
     rank = 0
     while len(words) < size:
