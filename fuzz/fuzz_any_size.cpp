@@ -4,21 +4,12 @@
 // (tests/support/program_model.h).
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "program_harness.h"
 #include "program_model.h"
 #include "run.h"
 
-namespace {
-
-program_harness::Outcome model(const std::string &file) {
-    const program_model::Outcome want = program_model::run(file, program_model::unlimited());
-    return {want.out, want.err, want.exit_code};
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    return program_harness::test_one_input(data, size, lexomat::run_all, model);
+    return program_harness::test_one_input(data, size, lexomat::run_all,
+                                           program_model::unlimited());
 }

@@ -1,7 +1,7 @@
 // The harness of the fuzz targets that run a whole program in process (fuzz_program: lexomat,
 // fuzz_any_size: lexomat-all): the file an input stands for, the run of the program on it (one
 // temporary file per process, rewritten for every input) and the byte-for-byte comparison of
-// its standard output, standard error and exit code with a model's.
+// its standard output, standard error and exit code with the suite's model.
 //
 // Input: byte 0 even: the rest is the file as it is. Byte 0 odd: the rest is a program that
 // writes the file (see Generator), so that a few bytes reach 500 distinct words, 32768 repeats
@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+
+#include "program_model.h"
 
 namespace program_harness {
 
@@ -260,11 +262,12 @@ inline void report(const char *what, const std::string &got, const std::string &
                  shown(want, from).c_str());
 }
 
-// The whole test of one input: the file it stands for, run by `run` and compared with what
-// `model` says of it; aborts on a difference, after showing it.
+// The whole test of one input: the file it stands for, run by `run` and compared with what the
+// suite's model of the programs (tests/support/program_model.h) says of it under `limits`;
+// aborts on a difference, after showing it.
 inline int test_one_input(const std::uint8_t *data, std::size_t size,
                           int (*run)(int, char **, std::FILE *, std::FILE *),
-                          Outcome (*model)(const std::string &)) {
+                          const program_model::Limits &limits) {
     static const bool cleanup_registered = std::atexit(remove_input) == 0;
     (void)cleanup_registered;
     if (size == 0)
@@ -272,7 +275,8 @@ inline int test_one_input(const std::uint8_t *data, std::size_t size,
     const std::string file = data[0] % 2 == 0
                                  ? std::string(reinterpret_cast<const char *>(data + 1), size - 1)
                                  : Generator(data + 1, size - 1).file();
-    const Outcome want = model(file);
+    const program_model::Outcome model = program_model::run(file, limits);
+    const Outcome want = {model.out, model.err, model.exit_code};
     const Outcome got = run_program(run, file);
     if (got.code == want.code && got.out == want.out && got.err == want.err)
         return 0;
