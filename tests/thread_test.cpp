@@ -91,9 +91,24 @@ void scan_and_count(Record &r, const std::vector<unsigned char> &line, Scan scan
     r.value(status);
 }
 
+// Making and closing a temporary file is not safe from several threads in every C runtime
+// (Windows' names two at once alike), so the threads take turns at it; the listing itself is
+// written without a lock.
+std::mutex temporary_files;
+
+FILE *new_stream() {
+    const std::lock_guard<std::mutex> lock(temporary_files);
+    return std::tmpfile();
+}
+
+void close_stream(FILE *f) {
+    const std::lock_guard<std::mutex> lock(temporary_files);
+    std::fclose(f);
+}
+
 // Everything PrintTextOn_WSTR writes on a stream of this run's own.
 void list(Record &r, const WSTR *table) {
-    FILE *f = std::tmpfile();
+    FILE *f = new_stream();
     if (f == nullptr) {
         r.value(-1000); // shows as a difference from the lone run's record
         return;
@@ -103,7 +118,7 @@ void list(Record &r, const WSTR *table) {
     std::vector<unsigned char> text;
     for (int c; (c = std::fgetc(f)) != EOF;)
         text.push_back(static_cast<unsigned char>(c));
-    std::fclose(f);
+    close_stream(f);
     r.bytes(text.data(), text.size());
 }
 
