@@ -55,10 +55,11 @@ class Record {
 std::vector<unsigned char> make_line(unsigned seed) {
     static const char kSeparators[] = " ,.;0123456789\t";
     std::vector<unsigned char> line;
-    unsigned state = seed * 2654435761u + 1;
+    // A linear congruential generator modulo 2^31, reckoned without overflow.
+    unsigned long long state = seed * 7919ull + 1;
     const auto next = [&state] {
-        state = state * 1103515245u + 12345u;
-        return (state >> 16) & 0x7FFF;
+        state = (state * 1103515245ull + 12345ull) % 0x80000000ull;
+        return static_cast<unsigned>(state >> 16);
     };
     while (line.size() < kLineLength) {
         for (unsigned k = 1 + next() % 40; k > 0 && line.size() < kLineLength; --k) {
