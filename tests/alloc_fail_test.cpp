@@ -63,13 +63,14 @@ void stop() {
     g_log.recording = false;
 }
 
+using scan_support::NamedScanner;
 using scan_support::not_set;
 using scan_support::Scanner;
 
-class ScannerAllocFailure : public ::testing::TestWithParam<Scanner> {};
+class ScannerAllocFailure : public ::testing::TestWithParam<NamedScanner> {};
 
 TEST_P(ScannerAllocFailure, ReportsMinusFiveBeforeAnyEndOfLineTest) {
-    const Scanner scan = GetParam();
+    const Scanner &scan = GetParam().scan;
     const unsigned char line[] = "ab\n";
     // Start of a word, inside a word, on the zero byte, past the bound, negative.
     for (int pos : {0, 1, 3, 751, -1}) {
@@ -93,8 +94,8 @@ TEST_P(ScannerAllocFailure, ReportsMinusFiveBeforeAnyEndOfLineTest) {
     std::free(str);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothScanners, ScannerAllocFailure,
-                         ::testing::Values(Scanner(sValid_Word_s), scan_support::letters(0, 1251)));
+INSTANTIATE_TEST_SUITE_P(BothScanners, ScannerAllocFailure, scan_support::both_scanners(),
+                         scan_support::scanner_name);
 
 TEST(AllocFailure, CreateTableReportsMinusFourAndKeepsTheHandle) {
     WSTR kept[1] = {};

@@ -25,6 +25,7 @@ using namespace std::string_literals;
 
 using scan_support::GuardedBytes;
 using scan_support::letters;
+using scan_support::NamedScanner;
 using scan_support::not_set;
 using scan_support::scan_line;
 using scan_support::Scanner;
@@ -270,15 +271,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScanLine, ::testing::ValuesIn(kScanCases),
 // ---------------------------------------------------------------------------------------------
 // The bound of the position, alike for both scanners
 
-struct NamedScanner {
-    const char *name;
-    Scanner scan;
-};
-
-void PrintTo(const NamedScanner &s, std::ostream *os) {
-    *os << s.name;
-}
-
 class ScanBounds : public ::testing::TestWithParam<NamedScanner> {};
 
 TEST_P(ScanBounds, PositionAboveSevenHundredFiftyOrNegativeEndsTheLineWithoutReading) {
@@ -325,12 +317,8 @@ TEST_P(ScanBounds, ScanOfAFullLineBufferStopsAtItsZeroByte) {
     EXPECT_EQ(r.words.size(), 150u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothScanners, ScanBounds,
-                         ::testing::Values(NamedScanner{"Simple", sValid_Word_s},
-                                           NamedScanner{"Letters", letters(0, 1251)}),
-                         [](const ::testing::TestParamInfo<NamedScanner> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(BothScanners, ScanBounds, scan_support::both_scanners(),
+                         scan_support::scanner_name);
 
 // ---------------------------------------------------------------------------------------------
 // The simple scanner's word characters (support/code_tables.h): every byte value in a line; the

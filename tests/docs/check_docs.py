@@ -66,8 +66,10 @@ Options (after the mode):
 The scratch folder of a document is a copy of the source tree (without build folders and
 .git) with "build" a link to the build folder; its blocks run in order in it, so a file one
 block writes is there for the next. The environment has the installed prefix first on PATH,
-and PKG_CONFIG_PATH, CMAKE_PREFIX_PATH, LD_LIBRARY_PATH and MANPATH pointing into it, and
-LC_ALL=C.UTF-8.
+and PKG_CONFIG_PATH, CMAKE_PREFIX_PATH, LD_LIBRARY_PATH and MANPATH pointing into it,
+LC_ALL=C.UTF-8, and TMPDIR a folder of this run's own, so that mktemp in a block makes its
+folder there. A block that runs may not name a fixed path in /tmp, which two checkouts tested
+at once would share: it writes into the scratch folder or a folder from mktemp.
 
 Exit status: 0 when everything passed or the check was skipped, 1 otherwise.
 """
@@ -227,6 +229,7 @@ class Context:
         for var in ("LANG", "LANGUAGE", "MAKEFLAGS", "DESTDIR"):
             self.env.pop(var, None)
         lib = os.path.join(prefix, libdir)
+        os.makedirs(os.path.join(tmp, "tmp"))
         self.env.update(
             PATH=os.pathsep.join(tools + [os.path.join(prefix, "bin"), os.environ.get("PATH", "")]),
             PKG_CONFIG_PATH=os.path.join(lib, "pkgconfig"),
@@ -234,6 +237,7 @@ class Context:
             LD_LIBRARY_PATH=lib,
             MANPATH=os.path.join(prefix, "share", "man"),
             LC_ALL="C.UTF-8",
+            TMPDIR=os.path.join(tmp, "tmp"),
             PYTHONIOENCODING="utf-8",
             PYTHONDONTWRITEBYTECODE="1")
 
@@ -268,6 +272,10 @@ class Context:
             if r.returncode != 0:
                 raise RuntimeError("cannot build a shared library: " + r.stderr.decode())
         return self.shared_dir
+
+
+# A path in /tmp written out, as opposed to one under $TMPDIR or from mktemp.
+FIXED_TMP = re.compile(r"(?<![\w.$}/-])/tmp(?![\w.-])")
 
 
 def drop_build_commands(text):
@@ -456,6 +464,14 @@ def run_document(ctx, name, blocks):
         if cwd is None:
             cwd = ctx.scratch(name)
         text = program_text(block)
+        fixed = FIXED_TMP.search(text)
+        if fixed:
+            line = text[:fixed.start()].count("\n") + 1
+            fail(block.where, f"line {line} of the block names a fixed path in /tmp, which "
+                              "another checkout tested at once shares: use the scratch folder "
+                              "or a folder from mktemp")
+            previous = None
+            continue
         if block.options.get("save"):
             open(os.path.join(cwd, block.options["save"]), "w").write(text)
         if block.mode == "transcript":

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,26 @@ inline Scanner letters(int language, int code_table) {
     return [language, code_table](unsigned char **str, const unsigned char *line, int *index) {
         return sValid_Word(str, line, index, language, code_table);
     };
+}
+
+// A scanner with the name that a parameterised test's cases bear, so that the case names are the
+// same in every build (a std::function alone would be named by its bytes).
+struct NamedScanner {
+    const char *name;
+    Scanner scan;
+};
+
+inline void PrintTo(const NamedScanner &s, std::ostream *os) {
+    *os << s.name;
+}
+
+// Both scanners, for INSTANTIATE_TEST_SUITE_P; scanner_name names each case.
+inline auto both_scanners() {
+    return ::testing::Values(NamedScanner{"Simple", sValid_Word_s},
+                             NamedScanner{"Letters", letters(0, 1251)});
+}
+inline std::string scanner_name(const ::testing::TestParamInfo<NamedScanner> &info) {
+    return info.param.name;
 }
 
 // The bytes with everything outside printable ASCII (and the backslash) written as \xNN.
