@@ -9,7 +9,7 @@
 #   development  headers, the .so link, the static library, the CMake package, lexomat.pc, the
 #                section 3 pages and the examples
 # The documentation beside the pages: NEWS.md, the release notes, with the program; the examples
-# (sources, their CMake project and a sample text) for development. Tests, benchmarks and fuzz
+# (sources and their CMake project) for development. Tests, benchmarks and fuzz
 # targets have no install rules.
 include(CMakePackageConfigHelpers)
 
@@ -82,14 +82,15 @@ else()
   set(examples_dir ${CMAKE_INSTALL_DOCDIR}/examples)
   install(FILES ${PROJECT_SOURCE_DIR}/NEWS.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
 endif()
-set(LEXOMAT_INSTALL_EXAMPLESDIR ${examples_dir} CACHE PATH
+# (A STRING, not a PATH: a PATH given on the command line would be made absolute.)
+set(LEXOMAT_INSTALL_EXAMPLESDIR ${examples_dir} CACHE STRING
   "Where the examples are installed, relative to the prefix")
 install(FILES
   ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt
   ${PROJECT_SOURCE_DIR}/examples/count_words.c
   ${PROJECT_SOURCE_DIR}/examples/upper1251.c
-  ${PROJECT_SOURCE_DIR}/examples/read_listing.py
-  ${PROJECT_SOURCE_DIR}/examples/sample-1251.txt
+  DESTINATION ${LEXOMAT_INSTALL_EXAMPLESDIR} COMPONENT development)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/examples/read_listing.py
   DESTINATION ${LEXOMAT_INSTALL_EXAMPLESDIR} COMPONENT development)
 
 # The CMake package.
