@@ -4,18 +4,21 @@
 #   pages, a CMake package (find_package(lexomat) gives lexomat::lexomat) and lexomat.pc for
 #   pkg-config under P.
 # The files fall into three install components, one Debian package each (packaging/):
-#   program      the program and lexomat(1)
+#   program      the program, lexomat(1) and NEWS.md
 #   runtime      the shared library alone
-#   development  headers, the .so link, the static library, the CMake package, lexomat.pc and
-#                the section 3 pages
-# Tests, examples, benchmarks and fuzz targets have no install rules.
+#   development  headers, the .so link, the static library, the CMake package, lexomat.pc, the
+#                section 3 pages and the examples
+# The documentation beside the pages: NEWS.md, the release notes, with the program; the examples
+# (sources and their CMake project) for development. Tests, benchmarks and fuzz
+# targets have no install rules.
 include(CMakePackageConfigHelpers)
 
 set(LEXOMAT_HEADERS
   ${PROJECT_SOURCE_DIR}/INCLUDE/WSTR.h
   ${PROJECT_SOURCE_DIR}/INCLUDE/SIMPSCAN.h
   ${PROJECT_SOURCE_DIR}/INCLUDE/ruseng.h
-  ${PROJECT_SOURCE_DIR}/INCLUDE/lexomat_api.h)
+  ${PROJECT_SOURCE_DIR}/INCLUDE/lexomat_api.h
+  ${LEXOMAT_GENERATED_INCLUDE}/lexomat/lexomat_version.h)
 set(LEXOMAT_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/lexomat)
 get_target_property(LEXOMAT_LIBRARY_TYPE lexomat_library TYPE)
 set(LEXOMAT_LIBRARY_TARGETS lexomat_library)
@@ -69,6 +72,26 @@ if(LEXOMAT_HAS_STATIC AND CMAKE_STRIP)
 endif()
 install(FILES ${LEXOMAT_HEADERS}
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lexomat COMPONENT development)
+
+# The examples go with the documentation; Debian's -dev package keeps them in its own
+# documentation folder (packaging/build-deb sets that), the Windows zip at its top. The Windows
+# zip's NEWS.txt is made in packaging/packages.cmake.
+if(WIN32)
+  set(examples_dir examples)
+else()
+  set(examples_dir ${CMAKE_INSTALL_DOCDIR}/examples)
+  install(FILES ${PROJECT_SOURCE_DIR}/NEWS.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+endif()
+# (A STRING, not a PATH: a PATH given on the command line would be made absolute.)
+set(LEXOMAT_INSTALL_EXAMPLESDIR ${examples_dir} CACHE STRING
+  "Where the examples are installed, relative to the prefix")
+install(FILES
+  ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt
+  ${PROJECT_SOURCE_DIR}/examples/count_words.c
+  ${PROJECT_SOURCE_DIR}/examples/upper1251.c
+  DESTINATION ${LEXOMAT_INSTALL_EXAMPLESDIR} COMPONENT development)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/examples/read_listing.py
+  DESTINATION ${LEXOMAT_INSTALL_EXAMPLESDIR} COMPONENT development)
 
 # The CMake package.
 install(EXPORT lexomatTargets

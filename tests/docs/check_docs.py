@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs what the documentation shows, against a built tree, or checks the manual pages.
 
-Usage: check_docs.py --check blocks|pages --source SOURCE-DIR --build BUILD-DIR [--cmake CMAKE]
+Usage: check_docs.py --check blocks|pages --source SOURCE-DIR --build BUILD-DIR --version VERSION
+                     [--cmake CMAKE]
 
 Either check first installs the build into a temporary prefix (CMAKE --install).
 
@@ -12,9 +13,11 @@ pages   Checks the installed manual pages: "man 3 NAME" finds a page for every f
         INCLUDE/*.h marks LEXOMAT_API (api_declarations.py reads them), whose synopsis and
         description show the function's declaration as the header has it; every page is
         lint-clean (mandoc -Tlint, groff -ww -z -man: not one message; a link page, one line
-        ".so man3/PAGE.3", is checked by resolving it, as mandoc warns of every .so); and a
-        compressed page was made by gzip -9n (no name, no time stamp). This is the one place
-        where the pages are linted.
+        ".so man3/PAGE.3", is checked by resolving it, as mandoc warns of every .so); every
+        page's .TH line names "lexomat VERSION", the project's version, as the newest entry of
+        the installed release notes share/doc/lexomat/NEWS.md does; and a compressed page was
+        made by gzip -9n (no name, no time stamp). This is the one place where the pages are
+        linted.
 
 When a tool that the check needs is not installed, it prints "NAME: skipped, ..." with the
 tools missing and their Debian packages, and exits with 0 (the test's SKIP_REGULAR_EXPRESSION).
@@ -210,9 +213,10 @@ def document_blocks(source):
 # ---- running a block --------------------------------------------------------------------------
 
 class Context:
-    def __init__(self, source, build, tmp, prefix, libdir, c_flags):
+    def __init__(self, source, build, tmp, prefix, libdir, c_flags, version):
         self.source, self.build, self.tmp, self.prefix, self.libdir = \
             source, build, tmp, prefix, libdir
+        self.version = version
         self.shared_dir = None
         self.env = dict(os.environ)
         tools = []
@@ -589,13 +593,25 @@ def check_pages(ctx, declarations):
         open(os.path.join(lint_root, rel), "w", encoding="utf-8").write(page_text(p))
         plain.append(rel)
     for rel in plain:
-        if re.fullmatch(r"\.so \S+\n", open(os.path.join(lint_root, rel)).read()):
+        text = open(os.path.join(lint_root, rel), encoding="utf-8").read()
+        if re.fullmatch(r"\.so \S+\n", text):
             continue  # a link page: resolved below; the page it names is linted itself
+        title = re.search(r"^\.TH (.*)$", text, re.M)
+        words = shlex.split(title.group(1)) if title else []
+        if len(words) < 4 or words[3] != f"lexomat {ctx.version}":
+            fail(rel, f".TH does not name the version lexomat {ctx.version}: "
+                      f"{title.group(0) if title else 'no .TH line'}")
         for argv in (["mandoc", "-Tlint"], ["groff", "-ww", "-z", "-man"]):
             r = run([*argv, rel], cwd=lint_root)
             messages = decode(r.stdout + r.stderr).strip()
             if r.returncode != 0 or messages:
                 fail(f"{argv[0]} {rel}", messages or f"exit {r.returncode}")
+
+    news = os.path.join(ctx.prefix, "share", "doc", "lexomat", "NEWS.md")
+    newest = re.search(r"^## (.*)$", open(news, encoding="utf-8").read(), re.M) \
+        if os.path.exists(news) else None
+    if not newest or newest.group(1).strip() != ctx.version:
+        fail("NEWS.md", f"not installed, or its newest entry is not {ctx.version}")
 
     # Every function has a section 3 page of its name, which is a page or a link to one that
     # names the function.
@@ -655,6 +671,7 @@ def main():
     ap.add_argument("--source", required=True)
     ap.add_argument("--build", required=True)
     ap.add_argument("--cmake", default="cmake", help="the cmake that installs the build")
+    ap.add_argument("--version", required=True, help="the project's version")
     args = ap.parse_args()
     name = "docs" if args.check == "blocks" else "docs_pages"
     missing = missing_tools(args.check)
@@ -679,7 +696,7 @@ def main():
         if r.returncode != 0:
             sys.exit("cmake --install failed:\n" + decode(r.stdout + r.stderr))
         ctx = Context(source, build, tmp, prefix, cache.get("CMAKE_INSTALL_LIBDIR", "lib"),
-                      cache.get("CMAKE_C_FLAGS", ""))
+                      cache.get("CMAKE_C_FLAGS", ""), args.version)
         if args.check == "pages":
             check_pages(ctx, declarations)
         else:
