@@ -20,21 +20,21 @@ set(LEXOMAT_HEADERS
   ${PROJECT_SOURCE_DIR}/INCLUDE/lexomat_api.h
   ${LEXOMAT_GENERATED_INCLUDE}/lexomat/lexomat_version.h)
 set(LEXOMAT_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/lexomat)
+# The static library that a shared build makes for its programs is installed only with
+# LEXOMAT_BOTH_LIBRARIES.
 get_target_property(LEXOMAT_LIBRARY_TYPE lexomat_library TYPE)
 set(LEXOMAT_LIBRARY_TARGETS lexomat_library)
-if(TARGET lexomat_static)
-  list(APPEND LEXOMAT_LIBRARY_TARGETS lexomat_static)
-  set_target_properties(lexomat_static PROPERTIES EXPORT_NAME lexomat_static)
-endif()
+set(LEXOMAT_HAS_STATIC ON)
 if(LEXOMAT_LIBRARY_TYPE STREQUAL SHARED_LIBRARY)
   set(LEXOMAT_HAS_SHARED ON)
+  if(LEXOMAT_BOTH_LIBRARIES)
+    list(APPEND LEXOMAT_LIBRARY_TARGETS lexomat_static)
+    set_target_properties(lexomat_static PROPERTIES EXPORT_NAME lexomat_static)
+  else()
+    set(LEXOMAT_HAS_STATIC OFF)
+  endif()
 else()
   set(LEXOMAT_HAS_SHARED OFF)
-endif()
-if(TARGET lexomat_static OR NOT LEXOMAT_HAS_SHARED)
-  set(LEXOMAT_HAS_STATIC ON)
-else()
-  set(LEXOMAT_HAS_STATIC OFF)
 endif()
 
 set_target_properties(lexomat_library PROPERTIES
@@ -51,17 +51,19 @@ install(TARGETS ${LEXOMAT_LIBRARY_TARGETS} EXPORT lexomatTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
     NAMELINK_COMPONENT development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-# A stripped install (cpack's CPACK_STRIP_FILES, cmake --install --strip) strips the programs and
-# shared libraries; the static library keeps its symbols and loses its debug information and
-# the compilers' notes only, as Debian's tools strip it.
-if(TARGET lexomat_static)
-  set(static lexomat_static)
-else()
-  set(static lexomat_library)
-endif()
-if(LEXOMAT_HAS_STATIC AND CMAKE_STRIP)
-  set(static "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:${static}>")
+# The installed static library is plain object code: the intermediate code of gcc's fat objects
+# (CMakeLists.txt), which only the same gcc could read, is removed, so that a link with
+# -flto by another compiler takes the machine code. A stripped install (cpack's
+# CPACK_STRIP_FILES, cmake --install --strip) strips the programs and shared libraries; the
+# static library keeps its symbols and loses its debug information and the compilers' notes
+# only, as Debian's tools strip it.
+if(LEXOMAT_HAS_STATIC AND CMAKE_STRIP AND CMAKE_OBJCOPY)
+  set(static "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:lexomat::lexomat_static>")
   install(CODE "
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --enable-deterministic-archives
+      --remove-section=.gnu.lto_* --remove-section=.gnu.debuglto_*
+      \"${static}\"
+      COMMAND_ERROR_IS_FATAL ANY)
     if(CMAKE_INSTALL_DO_STRIP)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug --remove-section=.comment
         --enable-deterministic-archives
