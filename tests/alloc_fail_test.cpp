@@ -1,10 +1,11 @@
 // Tests of the library's allocations: which blocks it asks for, which it releases, and what it
 // does when the allocator has nothing to give. This executable is linked with
 // -Wl,--wrap=calloc -Wl,--wrap=free, so every calloc and free of the library (and of this file)
-// passes through the wrappers below before reaching the real allocator.
+// passes through the wrappers of wrapped_alloc.h before reaching the real allocator.
 #include "SIMPSCAN.h"
 #include "WSTR.h"
 #include "scan_support.h"
+#include "wrapped_alloc.h"
 
 #include <gtest/gtest.h>
 
@@ -13,54 +14,16 @@
 #include <cstring>
 #include <string>
 
-extern "C" void *__real_calloc(size_t nmemb, size_t size);
-extern "C" void __real_free(void *ptr);
-
 namespace {
 
-// What the wrappers do and saw. Fixed arrays: the wrappers must not allocate themselves.
-struct AllocatorLog {
-    bool fail_calloc = false; // every calloc returns null while set
-    bool recording = false;
-    int callocs = 0;
-    size_t nmemb[64] = {};
-    size_t size[64] = {};
-    void *given[64] = {};
-    int frees = 0;
-    void *freed[64] = {};
-};
-AllocatorLog g_log;
-
-} // namespace
-
-extern "C" void *__wrap_calloc(size_t nmemb, size_t size) {
-    void *p = g_log.fail_calloc ? nullptr : __real_calloc(nmemb, size);
-    if (g_log.recording && g_log.callocs < 64) {
-        g_log.nmemb[g_log.callocs] = nmemb;
-        g_log.size[g_log.callocs] = size;
-        g_log.given[g_log.callocs] = p;
-        ++g_log.callocs;
-    }
-    return p;
-}
-
-extern "C" void __wrap_free(void *ptr) {
-    if (g_log.recording && g_log.frees < 64)
-        g_log.freed[g_log.frees++] = ptr;
-    __real_free(ptr);
-}
-
-namespace {
+auto &g_log = wrapped_alloc::state;
 
 // Records the allocator calls made between start() and stop(); optionally makes calloc fail.
 void start(bool fail) {
-    g_log = AllocatorLog{};
-    g_log.fail_calloc = fail;
-    g_log.recording = true;
+    wrapped_alloc::start(fail);
 }
 void stop() {
-    g_log.fail_calloc = false;
-    g_log.recording = false;
+    wrapped_alloc::stop();
 }
 
 using scan_support::not_set;

@@ -5,10 +5,10 @@
 
 #include "SIMPSCAN.h"
 #include "guarded_bytes.h"
+#include "hex_dump.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -22,28 +22,13 @@ namespace scan_support {
 using Scanner = std::function<short(unsigned char **, const unsigned char *, int *)>;
 
 using lexomat_test::GuardedBytes;
+using lexomat_test::printable;
 
 // sValid_Word bound to a language and a code table.
 inline Scanner letters(int language, int code_table) {
     return [language, code_table](unsigned char **str, const unsigned char *line, int *index) {
         return sValid_Word(str, line, index, language, code_table);
     };
-}
-
-// The bytes with everything outside printable ASCII (and the backslash) written as \xNN.
-inline std::string printable(const std::string &bytes) {
-    std::string out;
-    for (const char byte : bytes) {
-        const auto c = static_cast<unsigned char>(byte);
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        }
-    }
-    return out;
 }
 
 // A pointer value that no call may leave in *str on the end of a line.
