@@ -6,12 +6,14 @@
 #include "SIMPSCAN.h"
 #include "guarded_bytes.h"
 #include "hex_dump.h"
+#include "named_cases.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,22 @@ inline Scanner letters(int language, int code_table) {
     return [language, code_table](unsigned char **str, const unsigned char *line, int *index) {
         return sValid_Word(str, line, index, language, code_table);
     };
+}
+
+// A scanner with the name its parameterised cases carry, and both scanners so named:
+// sValid_Word_s, and sValid_Word for both languages in code table 1251.
+struct NamedScanner {
+    const char *name;
+    Scanner scan;
+};
+
+inline void PrintTo(const NamedScanner &s, std::ostream *os) {
+    *os << s.name;
+}
+
+inline auto both_scanners() {
+    return ::testing::Values(NamedScanner{"Simple", sValid_Word_s},
+                             NamedScanner{"Letters", letters(0, 1251)});
 }
 
 // A pointer value that no call may leave in *str on the end of a line.
