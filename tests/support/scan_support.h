@@ -55,8 +55,8 @@ inline unsigned char *not_set() {
     return &marker;
 }
 
-// Checks that a delivered buffer holds a word of at most 29 characters and zero bytes from its
-// end through byte 29 (its 30th byte), and returns the word.
+// Checks that a delivered buffer holds a word shorter than the buffer and zero bytes from its end
+// through the buffer's last byte, and returns the word.
 inline std::string word_in(const unsigned char *buf) {
     const char *c = reinterpret_cast<const char *>(buf);
     const size_t len = strnlen(c, SCAN_WORD_SIZE);
