@@ -339,7 +339,7 @@ TEST(TableLimit, AFullTableIsListed) {
     {
         SCOPED_TRACE("a full table, one word repeated before the last, separators after it");
         auto [text, rows] = distinct_words(kTableWords - 1);
-        text += word_number(0) + " " + word_number(kTableWords - 1) + "\n, 123 .\n";
+        text += word_number(0) + " " + word_number(kTableWords - 1) + "\n, ; .\n";
         rows[0].freq = 2;
         rows.push_back({word_number(kTableWords - 1), 1, 0});
         expect_run(run_lexomat({Scratch::get().file(text)}), listing(rows), kDone,
@@ -403,7 +403,7 @@ TEST(Memory, PeakDoesNotGrowWithTheInput) {
     const std::string tiny = Scratch::get().file("the cat\n");
     std::string big;
     {
-        const std::string line = repeat(" ,.;0123456789\t", 49) + " \n";
+        const std::string line = repeat(" ,.;:!?()<=>@#$%\t", 46) + " \n";
         const std::string text = repeat(line, (20 << 20) / static_cast<int>(line.size()));
         big = Scratch::get().file(text);
     } // the text is released before the runs, so that the child starts as small as with tiny
