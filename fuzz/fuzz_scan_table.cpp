@@ -21,6 +21,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "SIMPSCAN.h"
 #include "WSTR.h"
@@ -31,8 +32,15 @@
 namespace {
 
 constexpr int kLanguages[] = {RUSENG_ENGLISH, RUSENG_RUSSIAN, 0, 2, -1, 8, INT_MAX, INT_MIN};
-constexpr int kCodeTables[] = {RUSENG_CP866, RUSENG_CP1251, RUSENG_TABLE_M2, 0,
-                               -1,           1252,          INT_MAX,         INT_MIN};
+// Every code table of code_tables.h, then numbers that name none.
+const std::vector<int> kCodeTables = [] {
+    std::vector<int> tables;
+    for (const code_tables::CyrillicTable &t : code_tables::kCyrillicTables)
+        tables.push_back(t.number);
+    for (int none : {0, -1, 1252, INT_MAX, INT_MIN})
+        tables.push_back(none);
+    return tables;
+}();
 constexpr std::size_t kLineBuffer = program_model::kPiece + 1; // a piece and its zero end
 constexpr int kMaxChars = static_cast<int>(program_model::kMaxWord);
 
@@ -135,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size < 2)
         return 0;
     const int language = kLanguages[data[0] % (sizeof kLanguages / sizeof kLanguages[0])];
-    const int code_table = kCodeTables[data[1] % (sizeof kCodeTables / sizeof kCodeTables[0])];
+    const int code_table = kCodeTables[data[1] % kCodeTables.size()];
     data += 2;
     size -= 2;
 
