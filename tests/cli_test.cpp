@@ -92,88 +92,32 @@ TEST_P(Ending, InProcessTwiceReleasesEverythingAndWritesOnlyItsStreams) {
 std::vector<EndingCase> ending_cases() {
     const Program *lexomat = &kLexomat;
     const std::string words_over = distinct_words(program_model::kTableWords + 1).first;
+    const std::string none = Scratch::get().fresh_path(), folder = Scratch::get().dir();
+    namespace m = message;
+    namespace x = exit_code;
     // POSIX opens a directory and fails at the first read; Windows does not open it.
-    const char *directory_error = kWindows ? message::open_failed : message::read_failed;
-    const std::string done = message::done;
-    const std::string two_words = listing({{"the", 1, 0}, {"cat", 1, 0}});
-    using namespace exit_code;
+    const char *directory_error = kWindows ? m::open_failed : m::read_failed;
+    const std::string done = kDone, lost = kDoneThenWriteFailed, listed = kTwoWordsListing;
+    // clang-format off
     return {
-        {"UsageNoArgument", lexomat, {}, kTwoWords, 0, false, "", message::usage, usage},
-        {"UsageTwoArguments",
-         lexomat,
-         {kInput, kInput},
-         kTwoWords,
-         0,
-         false,
-         "",
-         message::usage,
-         usage},
-        {"UsageThreeArguments",
-         lexomat,
-         {kInput, kInput, kInput},
-         kTwoWords,
-         0,
-         false,
-         "",
-         message::usage,
-         usage},
-        {"OpenFailed",
-         lexomat,
-         {Scratch::get().fresh_path()},
-         "",
-         0,
-         false,
-         "",
-         message::open_failed,
-         io_or_memory},
-        {"ReadFailed",
-         lexomat,
-         {Scratch::get().dir()},
-         "",
-         0,
-         false,
-         "",
-         directory_error,
-         io_or_memory},
-        {"NoTable", lexomat, {kInput}, kTwoWords, 1, false, "", message::no_table, no_table},
-        {"NoWordBuffer",
-         lexomat,
-         {kInput},
-         kTwoWords,
-         2,
-         false,
-         "",
-         message::no_memory,
-         io_or_memory},
-        {"WordRefused",
-         lexomat,
-         {kInput},
-         words_over,
-         0,
-         false,
-         "",
-         message::word_refused,
-         word_refused},
-        {"Listed", lexomat, {kInput}, kTwoWords, 0, false, two_words, done, success},
-        {"ListedWithoutClosingMessage",
-         lexomat,
-         {kInput},
-         "the cat",
-         0,
-         false,
-         two_words,
-         "",
-         success},
-        {"ListingLost",
-         lexomat,
-         {kInput},
-         kTwoWords,
-         0,
-         true,
-         "",
-         done + message::write_failed,
-         io_or_memory},
+        // name, program, arguments, text, calloc failing, listing lost, out, err, exit code
+        {"UsageNoArgument", lexomat, {}, kTwoWords, 0, false, "", m::usage, x::usage},
+        {"UsageTwoArguments", lexomat, {kInput, kInput}, kTwoWords, 0, false, "", m::usage,
+         x::usage},
+        {"UsageThreeArguments", lexomat, {kInput, kInput, kInput}, kTwoWords, 0, false, "",
+         m::usage, x::usage},
+        {"OpenFailed", lexomat, {none}, "", 0, false, "", m::open_failed, x::io_or_memory},
+        {"ReadFailed", lexomat, {folder}, "", 0, false, "", directory_error, x::io_or_memory},
+        {"NoTable", lexomat, {kInput}, kTwoWords, 1, false, "", m::no_table, x::no_table},
+        {"NoWordBuffer", lexomat, {kInput}, kTwoWords, 2, false, "", m::no_memory, x::io_or_memory},
+        {"WordRefused", lexomat, {kInput}, words_over, 0, false, "", m::word_refused,
+         x::word_refused},
+        {"Listed", lexomat, {kInput}, kTwoWords, 0, false, listed, done, x::success},
+        {"ListedWithoutClosingMessage", lexomat, {kInput}, "the cat", 0, false, listed, "",
+         x::success},
+        {"ListingLost", lexomat, {kInput}, kTwoWords, 0, true, "", lost, x::io_or_memory},
     };
+    // clang-format on
 }
 
 LEXOMAT_NAMED_CASES(Endings, Ending, ::testing::ValuesIn(ending_cases()));
