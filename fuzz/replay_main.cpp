@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -52,7 +53,9 @@ int main(int argc, char **argv) {
         }
         std::fprintf(stderr, "replay: %s\n", path.u8string().c_str());
         // A copy of its own, as libFuzzer gives, so that a read past the end shows.
-        const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+        std::vector<std::uint8_t> data(bytes.size());
+        if (!bytes.empty())
+            std::memcpy(data.data(), bytes.data(), bytes.size());
         LLVMFuzzerTestOneInput(data.data(), data.size());
     }
     std::printf("replay: %zu inputs passed\n", inputs.size());

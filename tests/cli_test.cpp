@@ -169,7 +169,8 @@ const std::vector<Row> kWordsFixtureRows = {
     {"ok", 1, 0}};
 
 TEST(Listing, CountsTheWordsOfAText) {
-    expect_run(run_lexomat({FIXTURES_DIR "/words.txt"}), listing(kWordsFixtureRows), kDone, 0);
+    expect_run(run_lexomat({FIXTURES_DIR "/words.txt"}), listing(kWordsFixtureRows), kDone,
+               exit_code::success);
 }
 
 TEST(Listing, CarriageReturnsSeparateLikeLineBreaks) {
@@ -178,7 +179,8 @@ TEST(Listing, CarriageReturnsSeparateLikeLineBreaks) {
     std::string crlf;
     for (char c : text)
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    expect_run(run_lexomat({Scratch::get().file(crlf)}), listing(kWordsFixtureRows), kDone, 0);
+    expect_run(run_lexomat({Scratch::get().file(crlf)}), listing(kWordsFixtureRows), kDone,
+               exit_code::success);
 }
 
 struct ListingCase {
