@@ -263,5 +263,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         report("standard error", got.err, want.err);
     if (got.out != want.out)
         report("standard output", got.out, want.out);
+    remove_private_folder(); // abort runs no exit handler
     std::abort();
 }
