@@ -1,14 +1,15 @@
 // Faults the program meets from outside: every calloc of a run failing in turn, a reader that
 // closes the pipe early, and inputs that are no text at all or push the limits hard. Each run is
-// compared byte for byte. In the sanitizer build every lexomat run is also checked by the leak
-// checker, whose report would show as unexpected bytes on standard error.
+// compared byte for byte with the model of the program (program_model.h). In the sanitizer build
+// every lexomat run is also checked by the leak checker, whose report would show as unexpected
+// bytes on standard error.
+#include "named_cases.h"
 #include "run_lexomat.h"
 
 #include <signal.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -17,65 +18,7 @@ namespace {
 using namespace lexomat_test;
 
 // ---------------------------------------------------------------------------------------------
-// A reference model of a run that ends with a listing or a refused word, written from the rules
-// alone: a word is a run of bytes >= 0x41 or == 0x2D, of which the first 29 are kept; the file
-// is read in pieces that end after a line feed or after 749 bytes; a zero byte ends a piece for
-// the scanner; at most 500 distinct words, each at most 32767 times.
-
-struct Outcome {
-    std::string out;
-    std::string err;
-    int exit_code;
-};
-
-bool is_word_byte(unsigned char c) {
-    return c >= 0x41 || c == 0x2D;
-}
-
-Outcome model_run(const std::string &file) {
-    const Outcome refused{"", kWordRefused, 4};
-    std::vector<Row> rows;
-    std::map<std::string, std::size_t> numbers;
-    bool done_message = true; // an empty file ends at its first read
-    for (std::size_t start = 0; start < file.size();) {
-        std::size_t end = start;
-        while (end < file.size() && end - start < 749 && file[end++] != '\n') {
-        }
-        std::string piece = file.substr(start, end - start);
-        start = end;
-        // A read that meets the end of the file after some bytes ends the input without the
-        // message; a read stopped by a line feed or by the size limit is followed by one more.
-        done_message = piece.back() == '\n' || piece.size() == 749;
-        piece.resize(std::min(piece.size(), piece.find('\0')));
-        for (std::size_t i = 0; i < piece.size();) {
-            if (!is_word_byte(static_cast<unsigned char>(piece[i]))) {
-                ++i;
-                continue;
-            }
-            std::size_t j = i;
-            while (j < piece.size() && is_word_byte(static_cast<unsigned char>(piece[j])))
-                ++j;
-            const std::string word = piece.substr(i, std::min<std::size_t>(j - i, 29));
-            i = j;
-            if (rows.size() == 500)
-                return refused;
-            const auto found = numbers.find(word);
-            if (found == numbers.end()) {
-                numbers.emplace(word, rows.size());
-                rows.push_back({word, 1, word.size() == 1 && word != "I" ? 512 : 0});
-            } else if (rows[found->second].freq == 32767) {
-                return refused;
-            } else {
-                ++rows[found->second].freq;
-            }
-        }
-    }
-    return {listing(rows), done_message ? kDone : "", 0};
-}
-
-void expect_outcome(const Run &run, const Outcome &expected) {
-    expect_run(run, expected.out, expected.err, expected.exit_code);
-}
+// Inputs
 
 // `size` bytes drawn from `alphabet` (a byte may appear in it several times to weigh it), by
 // the minimal standard generator of Park and Miller, whose products never overflow 64 bits, so
@@ -97,8 +40,9 @@ std::string every_byte() {
     return alphabet;
 }
 
-// 500 distinct words of 29 characters, one a line: a listing of about 20 kB.
-const auto kLongWords = distinct_words(500, std::string(26, 'z'));
+// A full table of the longest words, one a line: a listing of about 20 kB.
+const auto kLongWords = distinct_words(
+    program_model::kTableWords, std::string(program_model::kMaxWord - word_number(0).size(), 'z'));
 
 // ---------------------------------------------------------------------------------------------
 // Allocation-failure sweep: the first calloc of a run is the table, every later one a word
@@ -109,47 +53,42 @@ struct SweepCase {
     std::string input;
 };
 
-void PrintTo(const SweepCase &c, std::ostream *os) {
-    *os << c.name;
-}
-
 class AllocationSweep : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(AllocationSweep, EveryFailedCallocEndsWithItsMessage) {
     const std::string file = Scratch::get().file(GetParam().input);
-    const Outcome success = model_run(GetParam().input);
-    ASSERT_EQ(success.exit_code, 0) << "a fixture of this sweep is listed";
+    const program_model::Outcome success = lexomat_outcome(GetParam().input);
+    ASSERT_EQ(success.exit_code, exit_code::success) << "a fixture of this sweep is listed";
     const unsigned long calls = count_callocs(file, success.out, success.err);
     ASSERT_GE(calls, 1u);
     for (unsigned long nth = 1; nth <= calls; ++nth) {
         SCOPED_TRACE("calloc call " + std::to_string(nth) + " of " + std::to_string(calls));
         const DescriptorRun failed = run_counting_descriptors({file}, nth);
         if (nth == 1)
-            expect_run(failed.run, "", kNoTable, 3);
+            expect_run(failed.run, "", message::no_table, exit_code::no_table);
         else
-            expect_run(failed.run, "", kNoMemory, 2);
+            expect_run(failed.run, "", message::no_memory, exit_code::io_or_memory);
         EXPECT_EQ(failed.left_open, inherited_descriptors()) << "the input is still open at exit";
         if (::testing::Test::HasFailure())
             return; // one broken ending is enough to see
     }
     SCOPED_TRACE("a call beyond the last");
-    expect_outcome(run_lexomat({file}, failing_calloc(calls + 1)), success);
+    expect_run(run_lexomat({file}, failing_calloc(calls + 1)), success);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, AllocationSweep,
-    ::testing::Values(SweepCase{"EmptyFile", ""},
-                      SweepCase{"SmallText", read_file(FIXTURES_DIR "/words.txt")},
-                      SweepCase{"NoFinalLineFeed", "the cat\nsat on the mat"},
-                      // 500 distinct words, 25 a line, the last one the file's last word.
-                      SweepCase{"FiveHundredWords",
-                                [] {
-                                    std::string text;
-                                    for (int i = 0; i < 500; ++i)
-                                        text += word_number(i) + (i % 25 == 24 ? "\n" : " ");
-                                    return text;
-                                }()}),
-    [](const auto &info) { return std::string(info.param.name); });
+// A full table, 25 words a line, its last word the file's last word.
+std::string full_table_text() {
+    std::string text;
+    for (std::size_t i = 0; i < program_model::kTableWords; ++i)
+        text += word_number(i) + (i % 25 == 24 ? "\n" : " ");
+    return text;
+}
+
+LEXOMAT_NAMED_CASES(Fixtures, AllocationSweep,
+                    ::testing::Values(SweepCase{"EmptyFile", ""},
+                                      SweepCase{"SmallText", read_file(FIXTURES_DIR "/words.txt")},
+                                      SweepCase{"NoFinalLineFeed", "the cat\nsat on the mat"},
+                                      SweepCase{"FiveHundredWords", full_table_text()}));
 
 // ---------------------------------------------------------------------------------------------
 // A reader that closes the pipe after a few bytes: lexomat ends at once, on POSIX by SIGPIPE or,
@@ -169,12 +108,12 @@ TEST(ClosedPipe, EndsAtOnceWhenTheReaderGoes) {
 #ifdef SIGPIPE
     if (run.signal != 0) {
         EXPECT_EQ(run.signal, SIGPIPE);
-        EXPECT_EQ(run.err, kDone);
+        EXPECT_EQ(run.err, message::done);
         return;
     }
 #endif
-    EXPECT_EQ(run.exit_code, 2);
-    EXPECT_EQ(run.err, kDone + kWriteFailed);
+    EXPECT_EQ(run.exit_code, exit_code::io_or_memory);
+    EXPECT_EQ(run.err, std::string(message::done) + message::write_failed);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -185,36 +124,35 @@ struct BinaryCase {
     std::uint32_t seed;
     std::size_t size;
     std::string alphabet;
-    int exit_code; // what the case is meant to reach: a listing (0) or a refused word (4)
+    int exit_code; // what the case is meant to reach: a listing or a refused word
 };
-
-void PrintTo(const BinaryCase &c, std::ostream *os) {
-    *os << c.name;
-}
 
 class BinaryInput : public ::testing::TestWithParam<BinaryCase> {};
 
 TEST_P(BinaryInput, CountsAsTheWordRuleSays) {
     const BinaryCase &c = GetParam();
     const std::string input = random_bytes(c.seed, c.size, c.alphabet);
-    const Outcome expected = model_run(input);
+    const program_model::Outcome expected = lexomat_outcome(input);
     ASSERT_EQ(expected.exit_code, c.exit_code) << "the case does not reach what it is meant to";
-    expect_outcome(run_lexomat({Scratch::get().file(input)}), expected);
+    expect_run(run_lexomat({Scratch::get().file(input)}), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BinaryInput,
-    ::testing::Values(
-        // Every byte value, zero bytes and line feeds included.
-        BinaryCase{"AnyBytesListed", 1, 3000, every_byte(), 0},
-        BinaryCase{"AnyBytesPast500Words", 2, 1 << 20, every_byte(), 4},
-        // Few distinct words, many repeats, zero bytes cutting most lines short.
-        BinaryCase{"FewWordsRepeated", 3, 150000, bytes("ab-\xFF    \n\r\t\0.,"), 0},
-        BinaryCase{"OneWordPast32767", 4, 1 << 20, bytes("aI   \n\0"), 4},
-        // Long runs of one byte and no line feed: pieces of 749 bytes and words cut to 29.
-        BinaryCase{"LongRunsNoLineFeed", 5, 100000,
-                   std::string(30, 'x') + bytes(" \0") + std::string(1, '\x01'), 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+LEXOMAT_NAMED_CASES(Cases, BinaryInput,
+                    ::testing::Values(
+                        // Every byte value, zero bytes and line feeds included.
+                        BinaryCase{"AnyBytesListed", 1, 3000, every_byte(), exit_code::success},
+                        BinaryCase{"AnyBytesPastAFullTable", 2, 1 << 20, every_byte(),
+                                   exit_code::word_refused},
+                        // Few distinct words, many repeats, zero bytes cutting most lines short.
+                        BinaryCase{"FewWordsRepeated", 3, 150000, bytes("ab-\xFF    \n\r\t\0.,"),
+                                   exit_code::success},
+                        BinaryCase{"OneWordPastTheHighestCount", 4, 1 << 20, bytes("aI   \n\0"),
+                                   exit_code::word_refused},
+                        // Long runs of one byte and no line feed: whole pieces and words cut.
+                        BinaryCase{"LongRunsNoLineFeed", 5, 100000,
+                                   std::string(program_model::kMaxWord + 1, 'x') + bytes(" \0") +
+                                       std::string(1, '\x01'),
+                                   exit_code::success}));
 
 struct BadInputCase {
     const char *name;
@@ -223,57 +161,43 @@ struct BadInputCase {
     std::string err;
 };
 
-void PrintTo(const BadInputCase &c, std::ostream *os) {
-    *os << c.name;
-}
-
 class BadInput : public ::testing::TestWithParam<BadInputCase> {};
 
 TEST_P(BadInput, IsListedExactly) {
     const BadInputCase &c = GetParam();
-    expect_run(run_lexomat({Scratch::get().file(c.input)}), c.out, c.err, 0);
+    expect_run(run_lexomat({Scratch::get().file(c.input)}), c.out, c.err, exit_code::success);
 }
 
-// A run of 100,000 word characters cycling through the small letters: read in pieces of 749
-// bytes, each piece is one word of its first 29 characters.
-BadInputCase long_run(const char *name, const std::string &end, const std::string &err) {
+// A run of 100,000 word bytes cycling through the small letters: read in pieces, each piece is
+// one word of its first bytes.
+BadInputCase long_run(const char *name, const std::string &end) {
     const std::string letters = "abcdefghijklmnopqrstuvwxyz";
     std::string run;
     for (int i = 0; i < 100000; ++i)
         run += letters[static_cast<std::size_t>(i) % letters.size()];
-    std::vector<Row> rows;
-    for (std::size_t start = 0; start < run.size(); start += 749) {
-        const std::string word = run.substr(start, 29);
-        const auto found = std::find_if(rows.begin(), rows.end(),
-                                        [&](const Row &row) { return row.word == word; });
-        if (found == rows.end())
-            rows.push_back({word, 1, 0});
-        else
-            ++found->freq;
-    }
-    return {name, run + end, listing(rows), err};
+    const program_model::Outcome expected = lexomat_outcome(run + end);
+    return {name, run + end, expected.out, expected.err};
 }
 
 // A single line of 10 MB, its line feed included: one word at each end, spaces between.
 BadInputCase ten_megabyte_line() {
     const std::size_t size = 10u << 20;
     std::string line = "first" + std::string(size - 10, ' ') + "last\n";
-    return {"LineOfTenMegabytes", line, listing({{"first", 1, 0}, {"last", 1, 0}}), kDone};
+    return {"LineOfTenMegabytes", line, listing({{"first", 1, 0}, {"last", 1, 0}}), message::done};
 }
 
 std::vector<BadInputCase> bad_input_cases() {
-    auto [words, rows] = distinct_words(500);
-    words.pop_back(); // nothing after the 500th word, not even a line feed
+    auto [words, rows] = distinct_words(program_model::kTableWords);
+    words.pop_back(); // nothing after the last word, not even a line feed
     return {
         ten_megabyte_line(),
-        long_run("RunOf100000WordCharacters", "\n", kDone),
-        long_run("RunOf100000WordCharactersEndsTheFile", "", ""),
-        {"LineFeedsOnly", std::string(100000, '\n'), kEmptyListing, kDone},
-        {"FiveHundredDistinctWordsOnly", words, listing(rows), ""},
+        long_run("RunOf100000WordCharacters", "\n"),
+        long_run("RunOf100000WordCharactersEndsTheFile", ""),
+        {"LineFeedsOnly", std::string(100000, '\n'), kEmptyListing, message::done},
+        {"FullTableOnly", words, listing(rows), ""},
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadInput, ::testing::ValuesIn(bad_input_cases()),
-                         [](const auto &info) { return std::string(info.param.name); });
+LEXOMAT_NAMED_CASES(Cases, BadInput, ::testing::ValuesIn(bad_input_cases()));
 
 } // namespace

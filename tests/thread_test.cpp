@@ -9,6 +9,7 @@
 #include "SIMPSCAN.h"
 #include "WSTR.h"
 #include "ruseng.h"
+#include "hex_dump.h"
 #include "scan_support.h"
 
 #include <gtest/gtest.h>
@@ -218,8 +219,8 @@ std::string difference(const std::string &expected, const std::string &got) {
         ++at;
     return "the records part at byte " + std::to_string(at) + " of " +
            std::to_string(expected.size()) + ": expected \"" +
-           scan_support::printable(expected.substr(at, 40)) + "\", got \"" +
-           scan_support::printable(got.substr(at, 40)) + "\"";
+           lexomat_test::printable(expected, at, 40) + "\", got \"" +
+           lexomat_test::printable(got, at, 40) + "\"";
 }
 
 std::vector<std::string> lone_runs() {

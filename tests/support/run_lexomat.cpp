@@ -168,12 +168,14 @@ unsigned long count_callocs(const std::string &file, const std::string &listing_
 }
 
 DescriptorRun run_counting_descriptors(const std::vector<std::string> &args, unsigned long nth,
-                                       Stdout stdout_mode) {
+                                       Stdout stdout_mode, const std::string &program) {
     const std::string report = Scratch::get().dir() + "/descriptors";
     std::error_code ignored;
     fs::remove(fs::u8path(report), ignored);
     Options options = failing_calloc(nth, report);
     options.stdout_mode = stdout_mode;
+    if (!program.empty())
+        options.program = program;
     DescriptorRun result;
     result.run = run_lexomat(args, options);
     // The report's second line: the descriptors above 2 open at exit.
@@ -187,7 +189,7 @@ DescriptorRun run_counting_descriptors(const std::vector<std::string> &args, uns
 int inherited_descriptors() {
     static const int inherited = [] {
         const DescriptorRun usage = run_counting_descriptors({}, 0);
-        expect_run(usage.run, "", kUsage, 1);
+        expect_run(usage.run, "", message::usage, exit_code::usage);
         EXPECT_GE(usage.left_open, 0) << "failalloc wrote no count of descriptors";
         return usage.left_open;
     }();
