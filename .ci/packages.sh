@@ -8,7 +8,9 @@ missing_packages=()
 need_command() { command -v "$1" >/dev/null || missing_packages+=("$2"); }
 need_file() { [ -e "$1" ] || missing_packages+=("$2"); }
 need_package() {
-    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q ' installed$' || missing_packages+=("$1")
+    local status
+    status=$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) || true
+    [[ $status == *' installed' ]] || missing_packages+=("$1")
 }
 install_needed() {
     [ ${#missing_packages[@]} -gt 0 ] || return 0

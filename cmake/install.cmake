@@ -4,34 +4,37 @@
 #   pages, a CMake package (find_package(lexomat) gives lexomat::lexomat) and lexomat.pc for
 #   pkg-config under P.
 # The files fall into three install components, one Debian package each (packaging/):
-#   program      the programs lexomat and lexomat-all, lexomat(1) and lexomat-all(1)
+#   program      the programs lexomat and lexomat-all, lexomat(1), lexomat-all(1) and NEWS.md
 #   runtime      the shared library alone
-#   development  headers, the .so link, the static library, the CMake package, lexomat.pc and
-#                the section 3 pages
-# Tests, examples, benchmarks and fuzz targets have no install rules.
+#   development  headers, the .so link, the static library, the CMake package, lexomat.pc, the
+#                section 3 pages and the examples
+# The documentation beside the pages: NEWS.md, the release notes, with the program; the examples
+# (sources and their CMake project) for development. Tests, benchmarks and fuzz
+# targets have no install rules.
 include(CMakePackageConfigHelpers)
 
 set(LEXOMAT_HEADERS
   ${PROJECT_SOURCE_DIR}/INCLUDE/WSTR.h
   ${PROJECT_SOURCE_DIR}/INCLUDE/SIMPSCAN.h
   ${PROJECT_SOURCE_DIR}/INCLUDE/ruseng.h
-  ${PROJECT_SOURCE_DIR}/INCLUDE/lexomat_api.h)
+  ${PROJECT_SOURCE_DIR}/INCLUDE/lexomat_api.h
+  ${LEXOMAT_GENERATED_INCLUDE}/lexomat/lexomat_version.h)
 set(LEXOMAT_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/lexomat)
+# The static library that a shared build makes for its programs is installed only with
+# LEXOMAT_BOTH_LIBRARIES.
 get_target_property(LEXOMAT_LIBRARY_TYPE lexomat_library TYPE)
 set(LEXOMAT_LIBRARY_TARGETS lexomat_library)
-if(TARGET lexomat_static)
-  list(APPEND LEXOMAT_LIBRARY_TARGETS lexomat_static)
-  set_target_properties(lexomat_static PROPERTIES EXPORT_NAME lexomat_static)
-endif()
+set(LEXOMAT_HAS_STATIC ON)
 if(LEXOMAT_LIBRARY_TYPE STREQUAL SHARED_LIBRARY)
   set(LEXOMAT_HAS_SHARED ON)
+  if(LEXOMAT_BOTH_LIBRARIES)
+    list(APPEND LEXOMAT_LIBRARY_TARGETS lexomat_static)
+    set_target_properties(lexomat_static PROPERTIES EXPORT_NAME lexomat_static)
+  else()
+    set(LEXOMAT_HAS_STATIC OFF)
+  endif()
 else()
   set(LEXOMAT_HAS_SHARED OFF)
-endif()
-if(TARGET lexomat_static OR NOT LEXOMAT_HAS_SHARED)
-  set(LEXOMAT_HAS_STATIC ON)
-else()
-  set(LEXOMAT_HAS_STATIC OFF)
 endif()
 
 set_target_properties(lexomat_library PROPERTIES
@@ -48,17 +51,19 @@ install(TARGETS ${LEXOMAT_LIBRARY_TARGETS} EXPORT lexomatTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
     NAMELINK_COMPONENT development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-# A stripped install (cpack's CPACK_STRIP_FILES, cmake --install --strip) strips the programs and
-# shared libraries; the static library keeps its symbols and loses its debug information and
-# the compilers' notes only, as Debian's tools strip it.
-if(TARGET lexomat_static)
-  set(static lexomat_static)
-else()
-  set(static lexomat_library)
-endif()
-if(LEXOMAT_HAS_STATIC AND CMAKE_STRIP)
-  set(static "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:${static}>")
+# The installed static library is plain object code: the intermediate code of gcc's fat objects
+# (CMakeLists.txt), which only the same gcc could read, is removed, so that a link with
+# -flto by another compiler takes the machine code. A stripped install (cpack's
+# CPACK_STRIP_FILES, cmake --install --strip) strips the programs and shared libraries; the
+# static library keeps its symbols and loses its debug information and the compilers' notes
+# only, as Debian's tools strip it.
+if(LEXOMAT_HAS_STATIC AND CMAKE_STRIP AND CMAKE_OBJCOPY)
+  set(static "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:lexomat::lexomat_static>")
   install(CODE "
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --enable-deterministic-archives
+      --remove-section=.gnu.lto_* --remove-section=.gnu.debuglto_*
+      \"${static}\"
+      COMMAND_ERROR_IS_FATAL ANY)
     if(CMAKE_INSTALL_DO_STRIP)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug --remove-section=.comment
         --enable-deterministic-archives
@@ -69,6 +74,26 @@ if(LEXOMAT_HAS_STATIC AND CMAKE_STRIP)
 endif()
 install(FILES ${LEXOMAT_HEADERS}
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lexomat COMPONENT development)
+
+# The examples go with the documentation; Debian's -dev package keeps them in its own
+# documentation folder (packaging/build-deb sets that), the Windows zip at its top. The Windows
+# zip's NEWS.txt is made in packaging/packages.cmake.
+if(WIN32)
+  set(examples_dir examples)
+else()
+  set(examples_dir ${CMAKE_INSTALL_DOCDIR}/examples)
+  install(FILES ${PROJECT_SOURCE_DIR}/NEWS.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+endif()
+# (A STRING, not a PATH: a PATH given on the command line would be made absolute.)
+set(LEXOMAT_INSTALL_EXAMPLESDIR ${examples_dir} CACHE STRING
+  "Where the examples are installed, relative to the prefix")
+install(FILES
+  ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt
+  ${PROJECT_SOURCE_DIR}/examples/count_words.c
+  ${PROJECT_SOURCE_DIR}/examples/upper1251.c
+  DESTINATION ${LEXOMAT_INSTALL_EXAMPLESDIR} COMPONENT development)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/examples/read_listing.py
+  DESTINATION ${LEXOMAT_INSTALL_EXAMPLESDIR} COMPONENT development)
 
 # The CMake package.
 install(EXPORT lexomatTargets

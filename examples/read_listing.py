@@ -23,8 +23,8 @@ def rows(listing):
     The listing is read as bytes and cut at line feeds alone: a word holds any byte from 0x80 up,
     0x85 among them (the second byte of the UTF-8 letter х, the ellipsis of code page 1251), which
     str.splitlines() would take for a line break (U+0085). A carriage return before the line feed
-    (a listing written on Windows) is dropped; no word holds one, as every control character
-    separates words. The word stands between the first and the last double quote of its row
+    (a listing written on Windows) is dropped; no word holds one, as the control characters
+    below the space separate words. The word stands between the first and the last double quote of its row
     without any escaping, so the numbers are taken from the row's two ends.
     """
     lines = listing.split(b"\n")

@@ -2,11 +2,11 @@
 // (tests/support/code_tables.h), for every byte under a code-table number and a language number
 // taken from the input.
 //
-// Input: byte 0 chooses how the numbers are read: its bits 0-1 give the code table (866, 1251,
-// -2, or the int in bytes 1-4), its bits 2-3 the language (1, 7, or the int in bytes 5-8). The
-// bytes from 9 on are a string that is_valid_symbol and is_valid_alphabet read at every
-// position. Missing bytes count as zero. The first answer that differs from the tables is
-// printed and aborts the run.
+// Input: byte 0 chooses how the numbers are read: its bits 0-1 give the code table (one of the
+// first three of code_tables.h, or the int in bytes 1-4), its bits 2-3 the language (1, 7, or
+// the int in bytes 5-8). The bytes from 9 on are a string that is_valid_symbol and
+// is_valid_alphabet read at every position. Missing bytes count as zero. The first answer that
+// differs from the tables is printed and aborts the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -62,8 +62,11 @@ void check_byte(unsigned char c, int tab, int language) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const unsigned mode = size > 0 ? data[0] : 0;
-    static constexpr int kTables[] = {RUSENG_CP866, RUSENG_CP1251, RUSENG_TABLE_M2};
-    const int tab = (mode & 3) < 3 ? kTables[mode & 3] : int_at(data, size, 1);
+    // The first code tables of code_tables.h, or any number.
+    constexpr std::size_t kNamed =
+        sizeof code_tables::kCyrillicTables / sizeof code_tables::kCyrillicTables[0];
+    const int tab = (mode & 3) < 3 ? code_tables::kCyrillicTables[(mode & 3) % kNamed].number
+                                   : int_at(data, size, 1);
     const unsigned language_mode = (mode >> 2) & 3;
     const int language = language_mode == 0   ? RUSENG_ENGLISH
                          : language_mode == 1 ? RUSENG_RUSSIAN

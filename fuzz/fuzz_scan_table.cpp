@@ -2,15 +2,16 @@
 // counted in word tables, the way the program reads a file.
 //
 // Input: byte 0 chooses the language, byte 1 the code table (see kLanguages, kCodeTables); the
-// rest is the text. It is split as a line reader with a 750-byte buffer splits a file: a line
-// ends after its line feed or after 749 bytes, and lands zero-filled in a 750-byte buffer, so a
-// zero byte inside it ends the line for the scanners.
+// rest is the text. It is split into pieces as the program reads a file (program_model.h), and
+// each lands zero-filled in a buffer of SCAN_LINE_BOUND bytes, so a zero byte inside it ends the
+// line for the scanners.
 //
 // Every scanner result is checked against the bytes of the line: the status, the position, the
-// word buffer and its zero end, the 29-character limit and the class of each stored byte, by the
+// word buffer and its zero end, the cut of a long run and the class of each stored byte, by the
 // word characters and letters written out as data in tests/support/code_tables.h (not the
 // library's own character tests). Every non-empty word goes to ichecking_word_s, whose results
-// and final table are checked against the model of first appearance and counts (word_model.h).
+// and final table are checked against the counts of the model of the program, under lexomat's
+// limits (program_model.h).
 // Any broken promise traps.
 #include <climits>
 #include <cstddef>
@@ -20,22 +21,28 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "SIMPSCAN.h"
 #include "WSTR.h"
 #include "code_tables.h"
+#include "program_model.h"
 #include "ruseng.h"
-#include "word_model.h"
 
 namespace {
 
 constexpr int kLanguages[] = {RUSENG_ENGLISH, RUSENG_RUSSIAN, 0, 2, -1, 8, INT_MAX, INT_MIN};
-constexpr int kCodeTables[] = {RUSENG_CP866, RUSENG_CP1251, RUSENG_TABLE_M2, 0,
-                               -1,           1252,          INT_MAX,         INT_MIN};
-constexpr std::size_t kLineBuffer = SCAN_LINE_BOUND; // 750: a piece and a zero
-static_assert(kLineBuffer == word_model::kPiece + 1, "a piece and its zero end fill the buffer");
-static_assert(WSTR_CAPACITY == word_model::kDistinct, "the table holds 500 words");
-constexpr int kMaxChars = SCAN_WORD_SIZE - 1;
+// Every code table of code_tables.h, then numbers that name none.
+const std::vector<int> kCodeTables = [] {
+    std::vector<int> tables;
+    for (const code_tables::CyrillicTable &t : code_tables::kCyrillicTables)
+        tables.push_back(t.number);
+    for (int none : {0, -1, 1252, INT_MAX, INT_MIN})
+        tables.push_back(none);
+    return tables;
+}();
+constexpr std::size_t kLineBuffer = program_model::kPiece + 1; // a piece and its zero end
+constexpr int kMaxChars = static_cast<int>(program_model::kMaxWord);
 
 void check(bool ok) {
     if (!ok)
@@ -44,32 +51,32 @@ void check(bool ok) {
 
 // The listing goes nowhere; the stream is opened once for the whole run.
 FILE *sink() {
+#ifdef _WIN32
+    static FILE *devnull = std::fopen("NUL", "w");
+#else
     static FILE *devnull = std::fopen("/dev/null", "w");
+#endif
     check(devnull != nullptr);
     return devnull;
 }
 
-// A word table together with what it should hold (word_model.h).
+// A word table together with what it should hold (program_model.h).
 struct CountedTable {
     WSTR *table = nullptr;
     int used = 0;
-    word_model::WordCounts model;
+    program_model::Counts model{program_model::lexomat_limits()};
 
+    // A word the model refuses is refused as the table being full when it holds all the words it
+    // can, else as the word's count being at its highest.
     void add(const unsigned char *word) {
-        const word_model::WordCounts::Result want =
-            model.count(reinterpret_cast<const char *>(word));
+        const bool counted = model.count(reinterpret_cast<const char *>(word));
         const int status = ichecking_word_s(table, &used, word);
-        switch (want) {
-        case word_model::WordCounts::kCounted:
+        if (counted)
             check(status == WSTR_DONE);
-            break;
-        case word_model::WordCounts::kFull:
+        else if (model.words().size() == program_model::kTableWords)
             check(status == WSTR_FULL && used == WSTR_CAPACITY);
-            break;
-        case word_model::WordCounts::kAtLimit:
+        else
             check(status == WSTR_FREQ_LIMIT);
-            break;
-        }
         check(used == static_cast<int>(model.words().size()));
     }
 
@@ -82,12 +89,12 @@ struct CountedTable {
                 continue;
             }
             const std::string &word = model.words()[i];
-            check(slot.nIndex == i + 1 && slot.nFreq == model.counts()[i]);
+            check(slot.nIndex == i + 1 &&
+                  static_cast<std::uint64_t>(slot.nFreq) == model.counts()[i]);
             check(std::memcmp(slot.sWord, word.c_str(), word.size() + 1) == 0);
             for (std::size_t k = word.size(); k < WSTR_WORD_SIZE; ++k)
                 check(slot.sWord[k] == 0);
-            check(slot.nStatus ==
-                  (word_model::is_full_word(word) ? WSTR_STATUS_WORD : WSTR_STATUS_SHORT));
+            check(slot.nStatus == program_model::status_of(word));
         }
     }
 };
@@ -136,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size < 2)
         return 0;
     const int language = kLanguages[data[0] % (sizeof kLanguages / sizeof kLanguages[0])];
-    const int code_table = kCodeTables[data[1] % (sizeof kCodeTables / sizeof kCodeTables[0])];
+    const int code_table = kCodeTables[data[1] % kCodeTables.size()];
     data += 2;
     size -= 2;
 
@@ -162,10 +169,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return code_tables::is_language_letter(s[i], language, code_table) ? s[i] : 0;
     };
 
+    const std::string text(reinterpret_cast<const char *>(data), size);
     unsigned char line[kLineBuffer];
     std::size_t at = 0;
     while (at < size) {
-        const std::size_t n = word_model::next_piece(data, size, at).length;
+        const std::size_t n = program_model::next_piece(text, at).length;
         std::memset(line, 0, sizeof line);
         std::memcpy(line, data + at, n);
         at += n;

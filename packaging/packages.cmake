@@ -3,14 +3,14 @@
 #
 #   Windows: cpack -G ZIP makes lexomat-VERSION-win64.zip of every installed file.
 #   Elsewhere: cpack -G DEB makes one Debian package of each install component:
-#     program      lexomat          the programs lexomat and lexomat-all and their pages
+#     program      lexomat          the programs lexomat and lexomat-all, their pages and NEWS.md
 #     runtime      liblexomat1      the shared library alone (named after its SONAME)
 #     development  liblexomat-dev   headers, the .so link, the static library, the CMake
-#                                   package, lexomat.pc and the section 3 pages
+#                                   package, lexomat.pc, the section 3 pages and the examples
 
 # ---------------------------------------------------------------------------------------------
-# The Windows zip: README.txt for Windows users and LICENSE.txt, both with CR LF line ends,
-# beside the folders bin/, include/, lib/ and doc/.
+# The Windows zip: README.txt for Windows users, LICENSE.txt and NEWS.txt (the release notes),
+# with CR LF line ends, beside the folders bin/, include/, lib/, doc/ and examples/.
 if(WIN32)
   # Installs SOURCE of the source tree as NAME at the top of the zip, its line ends CR LF.
   function(lexomat_windows_text source name)
@@ -23,6 +23,7 @@ if(WIN32)
   endfunction()
   lexomat_windows_text(packaging/windows/README.txt README.txt)
   lexomat_windows_text(LICENSE LICENSE.txt)
+  lexomat_windows_text(NEWS.md NEWS.txt)
   set(CPACK_PACKAGE_NAME lexomat)
   set(CPACK_PACKAGE_VENDOR "the lexomat authors")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")

@@ -1,6 +1,7 @@
 // lexomat-all as a whole program: the same bytes as lexomat wherever lexomat lists, and the
 // listing of the suite's model without limits (program_model.h) on texts past lexomat's limits.
 // Its endings are in cli_test.cpp's tables, its allocation failures in fault_test.cpp's sweep.
+#include "named_cases.h"
 #include "program_model.h"
 #include "run_lexomat.h"
 
@@ -13,7 +14,7 @@ using namespace lexomat_test;
 
 Run run_all(const std::string &file) {
     Options options;
-    options.which = Program::All;
+    options.which = Which::All;
     return run_lexomat({file}, options);
 }
 
@@ -67,10 +68,6 @@ struct ModelCase {
     std::string text;
 };
 
-void PrintTo(const ModelCase &c, std::ostream *os) {
-    *os << c.name;
-}
-
 class UnlimitedModel : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(UnlimitedModel, ListsWhatTheModelLists) {
@@ -86,8 +83,8 @@ std::vector<ModelCase> model_cases() {
         {"HundredThousandWords", distinct_text(100000)},
         {"WordPast32767", "first\n" + repeat("the the the the\n", 10000) + "first\n"},
         // Runs of 28 to 31 bytes and a long one: the same first 29 bytes are one word.
-        {"CutAt29Bytes", kLetters29.substr(0, 28) + " " + kLetters29 + " " + kLetters29 + "D " +
-                             kLetters29 + "DE\n" + repeat(kLetters29, 20) + "\n"},
+        {"CutAt29Bytes", kLongestWord.substr(0, 28) + " " + kLongestWord + " " + kLongestWord +
+                             "D " + kLongestWord + "DE\n" + repeat(kLongestWord, 20) + "\n"},
         // A line read in pieces of 749 bytes: words across the pieces' ends are cut in two.
         {"LinesOver749Bytes", repeat("abcdefg ", 400) + "\n" + repeat("hi", 1000) + "\n"},
         {"ZeroBytes", bytes("alpha\0beta gamma\ndelta\0\n\0\nepsilon zeta\n")},
@@ -100,7 +97,6 @@ std::vector<ModelCase> model_cases() {
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnlimitedModel, ::testing::ValuesIn(model_cases()),
-                         [](const auto &info) { return std::string(info.param.name); });
+LEXOMAT_NAMED_CASES(Cases, UnlimitedModel, ::testing::ValuesIn(model_cases()));
 
 } // namespace

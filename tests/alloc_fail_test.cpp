@@ -1,10 +1,11 @@
 // Tests of the library's allocations: which blocks it asks for, which it releases, and what it
 // does when the allocator has nothing to give. This executable is linked with
 // -Wl,--wrap=calloc -Wl,--wrap=free, so every calloc and free of the library (and of this file)
-// passes through the wrappers below before reaching the real allocator.
+// passes through the wrappers of wrapped_alloc.h before reaching the real allocator.
 #include "SIMPSCAN.h"
 #include "WSTR.h"
 #include "scan_support.h"
+#include "wrapped_alloc.h"
 
 #include <gtest/gtest.h>
 
@@ -13,66 +14,28 @@
 #include <cstring>
 #include <string>
 
-extern "C" void *__real_calloc(size_t nmemb, size_t size);
-extern "C" void __real_free(void *ptr);
-
 namespace {
 
-// What the wrappers do and saw. Fixed arrays: the wrappers must not allocate themselves.
-struct AllocatorLog {
-    bool fail_calloc = false; // every calloc returns null while set
-    bool recording = false;
-    int callocs = 0;
-    size_t nmemb[64] = {};
-    size_t size[64] = {};
-    void *given[64] = {};
-    int frees = 0;
-    void *freed[64] = {};
-};
-AllocatorLog g_log;
-
-} // namespace
-
-extern "C" void *__wrap_calloc(size_t nmemb, size_t size) {
-    void *p = g_log.fail_calloc ? nullptr : __real_calloc(nmemb, size);
-    if (g_log.recording && g_log.callocs < 64) {
-        g_log.nmemb[g_log.callocs] = nmemb;
-        g_log.size[g_log.callocs] = size;
-        g_log.given[g_log.callocs] = p;
-        ++g_log.callocs;
-    }
-    return p;
-}
-
-extern "C" void __wrap_free(void *ptr) {
-    if (g_log.recording && g_log.frees < 64)
-        g_log.freed[g_log.frees++] = ptr;
-    __real_free(ptr);
-}
-
-namespace {
+auto &g_log = wrapped_alloc::state;
 
 // Records the allocator calls made between start() and stop(); optionally makes calloc fail.
 void start(bool fail) {
-    g_log = AllocatorLog{};
-    g_log.fail_calloc = fail;
-    g_log.recording = true;
+    wrapped_alloc::start(fail);
 }
 void stop() {
-    g_log.fail_calloc = false;
-    g_log.recording = false;
+    wrapped_alloc::stop();
 }
 
 using scan_support::not_set;
 using scan_support::Scanner;
 
-class ScannerAllocFailure : public ::testing::TestWithParam<Scanner> {};
+class ScannerAllocFailure : public ::testing::TestWithParam<scan_support::NamedScanner> {};
 
 TEST_P(ScannerAllocFailure, ReportsMinusFiveBeforeAnyEndOfLineTest) {
-    const Scanner scan = GetParam();
+    const Scanner &scan = GetParam().scan;
     const unsigned char line[] = "ab\n";
     // Start of a word, inside a word, on the zero byte, past the bound, negative.
-    for (int pos : {0, 1, 3, 751, -1}) {
+    for (int pos : {0, 1, 3, SCAN_LINE_BOUND + 1, -1}) {
         SCOPED_TRACE(pos);
         int index = pos;
         unsigned char *str = not_set();
@@ -93,8 +56,8 @@ TEST_P(ScannerAllocFailure, ReportsMinusFiveBeforeAnyEndOfLineTest) {
     std::free(str);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothScanners, ScannerAllocFailure,
-                         ::testing::Values(Scanner(sValid_Word_s), scan_support::letters(0, 1251)));
+INSTANTIATE_TEST_SUITE_P(BothScanners, ScannerAllocFailure, scan_support::both_scanners(),
+                         lexomat_test::case_name<scan_support::NamedScanner>);
 
 TEST(AllocFailure, CreateTableReportsMinusFourAndKeepsTheHandle) {
     WSTR kept[1] = {};
@@ -126,20 +89,21 @@ TEST(AllocFailure, CopyToWordGivesNullAndLeavesTheInputToTheCaller) {
     std::free(in);
 }
 
-TEST(Allocation, TableIsOneBlockOfFiveHundredEntriesReleasedByDelete) {
+TEST(Allocation, TableIsOneBlockOfItsEntriesReleasedByDelete) {
     WSTR *words = nullptr;
     int count = 0;
     start(false);
     ASSERT_EQ(icreate_WSTR(&words), 0);
     const unsigned char *w[] = {reinterpret_cast<const unsigned char *>("the"),
                                 reinterpret_cast<const unsigned char *>("cat")};
-    for (int k = 0; k < 600; ++k) // lookups, appends and a full table allocate nothing
+    const int beyond = WSTR_CAPACITY + 100; // more words than the table holds
+    for (int k = 0; k < beyond; ++k)        // lookups, appends and a full table allocate nothing
         ichecking_word_s(words, &count, k < 100 ? w[k % 2] : nullptr);
-    for (int k = 0; k < 600; ++k) {
+    for (int k = 0; k < beyond; ++k) {
         const std::string s = "w" + std::to_string(k);
         ichecking_word_s(words, &count, reinterpret_cast<const unsigned char *>(s.c_str()));
     }
-    EXPECT_EQ(count, 500);
+    EXPECT_EQ(count, WSTR_CAPACITY);
     FILE *sink = std::tmpfile();
     ASSERT_NE(sink, nullptr);
     const int callocs_before_listing = g_log.callocs;
@@ -153,7 +117,7 @@ TEST(Allocation, TableIsOneBlockOfFiveHundredEntriesReleasedByDelete) {
 
     // Only the table's block was asked for from calloc; only it was released by the table.
     ASSERT_GE(g_log.callocs, 1);
-    EXPECT_EQ(g_log.nmemb[0], 500u);
+    EXPECT_EQ(g_log.nmemb[0], std::size_t{WSTR_CAPACITY});
     EXPECT_EQ(g_log.size[0], sizeof(WSTR));
     EXPECT_EQ(g_log.given[0], block);
     EXPECT_EQ(g_log.callocs, 1);
@@ -163,7 +127,7 @@ TEST(Allocation, TableIsOneBlockOfFiveHundredEntriesReleasedByDelete) {
     EXPECT_EQ(block_frees, 1);
 }
 
-TEST(Allocation, ScannerMakesOneThirtyByteBufferPerCallAndReleasesItAtTheEnd) {
+TEST(Allocation, ScannerMakesOneWordBufferPerCallAndReleasesItAtTheEnd) {
     const unsigned char line[] = "a, b";
     int index = 0;
     unsigned char *words[4] = {};
@@ -182,7 +146,7 @@ TEST(Allocation, ScannerMakesOneThirtyByteBufferPerCallAndReleasesItAtTheEnd) {
     EXPECT_EQ(end, nullptr);
     ASSERT_EQ(g_log.callocs, 5);
     for (int k = 0; k < 5; ++k) {
-        EXPECT_EQ(g_log.nmemb[k], 30u) << k;
+        EXPECT_EQ(g_log.nmemb[k], std::size_t{SCAN_WORD_SIZE}) << k;
         EXPECT_EQ(g_log.size[k], 1u) << k;
     }
     for (int k = 0; k < 3; ++k)
@@ -204,13 +168,13 @@ TEST(Allocation, CopyToWordReleasesItsInputOnlyOnSuccess) {
     stop();
     ASSERT_NE(out, nullptr);
     ASSERT_EQ(g_log.callocs, 1);
-    EXPECT_EQ(g_log.nmemb[0], 30u);
+    EXPECT_EQ(g_log.nmemb[0], std::size_t{SCAN_WORD_SIZE});
     EXPECT_EQ(g_log.size[0], 1u);
     EXPECT_EQ(g_log.given[0], out);
     ASSERT_EQ(g_log.frees, 1);
     EXPECT_EQ(g_log.freed[0], static_cast<void *>(in));
-    const unsigned char expected[30] = {'a', 'b', 'c'};
-    EXPECT_EQ(std::memcmp(out, expected, 30), 0);
+    const unsigned char expected[SCAN_WORD_SIZE] = {'a', 'b', 'c'};
+    EXPECT_EQ(std::memcmp(out, expected, SCAN_WORD_SIZE), 0);
     std::free(out);
 
     // An empty input is refused before anything is allocated or released.

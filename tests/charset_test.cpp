@@ -23,9 +23,15 @@ using code_tables::is_cyrillic_letter;
 using code_tables::is_latin;
 using code_tables::is_small;
 
-// The three code tables, their neighbours and other numbers that name no code table.
-const int kCodeTables[] = {866, 1251, -2,   0,    -1,   -3,      1,      7,
-                           865, 867,  1250, 1252, 2000, INT_MIN, INT_MAX};
+// Every code table of code_tables.h and its neighbours, and other numbers that name no code
+// table.
+const std::vector<int> kCodeTables = [] {
+    std::vector<int> numbers = {0, 1, 7, 2000, INT_MIN, INT_MAX};
+    for (const code_tables::CyrillicTable &t : code_tables::kCyrillicTables)
+        for (int number : {t.number, t.number - 1, t.number + 1})
+            numbers.push_back(number);
+    return numbers;
+}();
 
 const int kLanguages[] = {1, 7, 0, 2, 6, 8, -1, INT_MIN, INT_MAX};
 

@@ -1,9 +1,14 @@
 // Whole-program tests: run the built lexomat as a child process and compare its standard
-// output, standard error and exit code byte for byte. run_lexomat.h tells how to run them under
-// another program such as valgrind.
+// output, standard error and exit code byte for byte with what the model of the program
+// (program_model.h) or a case's own rows say. run_lexomat.h tells how to run them under another
+// program such as valgrind.
+#include "named_cases.h"
+#include "run.h"
+#include "run_in_process.h"
 #include "run_lexomat.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,87 +21,122 @@ using namespace lexomat_test;
 
 const std::string kTwoWords = "the cat\n";
 const std::string kTwoWordsListing = listing({{"the", 1, 0}, {"cat", 1, 0}});
+const std::string kDone = message::done;
+const std::string kDoneThenWriteFailed = kDone + message::write_failed;
 
 // ---------------------------------------------------------------------------------------------
-// Every ending of a run of either program: its output, its message, its exit code, and no
-// descriptor left open beyond those the program inherited (counted at its exit by failalloc,
-// failalloc.h)
+// Every ending of a run: its output, its message, its exit code, and no descriptor left open
+// beyond those lexomat inherited (counted at its exit by failalloc, failalloc.h). Each ending is
+// also run in this process, twice, through the program's run function with streams of its own:
+// every block from calloc is released, every descriptor it opened closed, and nothing reaches
+// this process's standard output or error.
 
 // Stands in a command line for the file that holds the case's text.
 const std::string kInput = "<input>";
 
+// A program of the endings table: run as a child and its run function in process.
+struct Program {
+    Which child;
+    RunFunction in_process;
+};
+const Program kLexomat = {Which::Lexomat, lexomat::run};
+const Program kLexomatAll = {Which::All, lexomat::run_all};
+
 struct EndingCase {
     const char *name;
+    const Program *program;
     std::vector<std::string> args;
     std::string text;
     unsigned long fail_call; // the calloc call made to fail; 0: none
-    Stdout stdout_mode;
+    bool listing_lost;       // the listing goes where it cannot be written
     std::string out, err;
     int exit_code;
-    Program program = Program::Lexomat;
 };
 
-void PrintTo(const EndingCase &c, std::ostream *os) {
-    *os << c.name;
-}
-
-class Ending : public ::testing::TestWithParam<EndingCase> {};
+class Ending : public ::testing::TestWithParam<EndingCase> {
+  protected:
+    std::vector<std::string> arguments() const {
+        std::vector<std::string> args = GetParam().args;
+        std::replace(args.begin(), args.end(), kInput, Scratch::get().file(GetParam().text));
+        return args;
+    }
+};
 
 TEST_P(Ending, EndsWithItsMessageAndLeavesNothingOpen) {
     const EndingCase &c = GetParam();
-    const std::string file = Scratch::get().file(c.text);
-    std::vector<std::string> args = c.args;
-    std::replace(args.begin(), args.end(), kInput, file);
-    const DescriptorRun r = run_counting_descriptors(args, c.fail_call, c.stdout_mode, c.program);
+    // A closed standard output would give its descriptor 1 to the input: a full one keeps it.
+    const Stdout lost = kWindows ? Stdout::Closed : Stdout::DevFull;
+    const DescriptorRun r = run_counting_descriptors(
+        arguments(), c.fail_call, c.listing_lost ? lost : Stdout::Captured, c.program->child);
     expect_run(r.run, c.out, c.err, c.exit_code);
     EXPECT_EQ(r.left_open, inherited_descriptors()) << "descriptors open at exit";
 }
 
-std::vector<EndingCase> ending_cases() {
-    const Stdout captured = Stdout::Captured;
-    const Program all = Program::All;
-    // A closed standard output would give its descriptor 1 to the input: a full one keeps it.
-    const Stdout lost = kWindows ? Stdout::Closed : Stdout::DevFull;
-    const auto [words501, rows501] = distinct_words(501);
-    // POSIX opens a directory and fails at the first read; Windows does not open it.
-    const std::string directory_error = kWindows ? kOpenFailed : kReadFailed;
-    return {
-        {"UsageNoArgument", {}, kTwoWords, 0, captured, "", kUsage, 1},
-        {"UsageTwoArguments", {kInput, kInput}, kTwoWords, 0, captured, "", kUsage, 1},
-        {"UsageThreeArguments", {kInput, kInput, kInput}, kTwoWords, 0, captured, "", kUsage, 1},
-        {"OpenFailed", {Scratch::get().fresh_path()}, "", 0, captured, "", kOpenFailed, 2},
-        {"ReadFailed", {Scratch::get().dir()}, "", 0, captured, "", directory_error, 2},
-        {"NoTable", {kInput}, kTwoWords, 1, captured, "", kNoTable, 3},
-        {"NoWordBuffer", {kInput}, kTwoWords, 2, captured, "", kNoMemory, 2},
-        {"WordRefused", {kInput}, words501, 0, captured, "", kWordRefused, 4},
-        {"Listed", {kInput}, kTwoWords, 0, captured, kTwoWordsListing, kDone, 0},
-        {"ListedWithoutClosingMessage", {kInput}, "the cat", 0, captured, kTwoWordsListing, "", 0},
-        {"ListingLost", {kInput}, kTwoWords, 0, lost, "", kDone + kWriteFailed, 2},
-        // lexomat-all: the same endings, no table to fail before the first word, no refused word.
-        // Its first calloc is its index, the next ones hold the words (every one of them fails
-        // in the fault tests' sweep).
-        {"AllUsage", {}, kTwoWords, 0, captured, "", kUsage, 1, all},
-        {"AllUsageTwoArguments", {kInput, kInput}, kTwoWords, 0, captured, "", kUsage, 1, all},
-        {"AllOpenFailed", {Scratch::get().fresh_path()}, "", 0, captured, "", kOpenFailed, 2, all},
-        {"AllReadFailed", {Scratch::get().dir()}, "", 0, captured, "", directory_error, 2, all},
-        {"AllNoIndex", {kInput}, kTwoWords, 1, captured, "", kNoMemory, 2, all},
-        {"AllNoWordStorage", {kInput}, kTwoWords, 2, captured, "", kNoMemory, 2, all},
-        {"AllListed501Words", {kInput}, words501, 0, captured, listing(rows501), kDone, 0, all},
-        {"AllListedWithoutClosingMessage",
-         {kInput},
-         "the cat",
-         0,
-         captured,
-         kTwoWordsListing,
-         "",
-         0,
-         all},
-        {"AllListingLost", {kInput}, kTwoWords, 0, lost, "", kDone + kWriteFailed, 2, all},
-    };
+TEST_P(Ending, InProcessTwiceReleasesEverythingAndWritesOnlyItsStreams) {
+    const EndingCase &c = GetParam();
+    const std::vector<std::string> args = arguments();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("run " + std::to_string(round) + " in this process");
+        const InProcessRun r = run_in_process(c.program->in_process, args, c.fail_call,
+                                              c.listing_lost, Scratch::get().dir());
+        EXPECT_EQ(r.out, c.out) << "the listing";
+        EXPECT_EQ(r.err, c.err) << "the message";
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_EQ(r.live_blocks, 0) << "blocks from calloc not released";
+        EXPECT_EQ(r.descriptors_left, 0) << "descriptors left open";
+        EXPECT_EQ(r.own_out, "") << "on this process's standard output";
+        EXPECT_EQ(r.own_err, "") << "on this process's standard error";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, Ending, ::testing::ValuesIn(ending_cases()),
-                         [](const auto &info) { return std::string(info.param.name); });
+std::vector<EndingCase> ending_cases() {
+    const Program *lexomat = &kLexomat, *all = &kLexomatAll;
+    const auto [words_over, rows_over] = distinct_words(program_model::kTableWords + 1);
+    const std::string none = Scratch::get().fresh_path(), folder = Scratch::get().dir();
+    namespace m = message;
+    namespace x = exit_code;
+    // POSIX opens a directory and fails at the first read; Windows does not open it.
+    const char *directory_error = kWindows ? m::open_failed : m::read_failed;
+    const std::string done = kDone, lost = kDoneThenWriteFailed, listed = kTwoWordsListing;
+    // clang-format off
+    return {
+        // name, program, arguments, text, calloc failing, listing lost, out, err, exit code
+        {"UsageNoArgument", lexomat, {}, kTwoWords, 0, false, "", m::usage, x::usage},
+        {"UsageTwoArguments", lexomat, {kInput, kInput}, kTwoWords, 0, false, "", m::usage,
+         x::usage},
+        {"UsageThreeArguments", lexomat, {kInput, kInput, kInput}, kTwoWords, 0, false, "",
+         m::usage, x::usage},
+        {"OpenFailed", lexomat, {none}, "", 0, false, "", m::open_failed, x::io_or_memory},
+        {"ReadFailed", lexomat, {folder}, "", 0, false, "", directory_error, x::io_or_memory},
+        {"NoTable", lexomat, {kInput}, kTwoWords, 1, false, "", m::no_table, x::no_table},
+        {"NoWordBuffer", lexomat, {kInput}, kTwoWords, 2, false, "", m::no_memory, x::io_or_memory},
+        {"WordRefused", lexomat, {kInput}, words_over, 0, false, "", m::word_refused,
+         x::word_refused},
+        {"Listed", lexomat, {kInput}, kTwoWords, 0, false, listed, done, x::success},
+        {"ListedWithoutClosingMessage", lexomat, {kInput}, "the cat", 0, false, listed, "",
+         x::success},
+        {"ListingLost", lexomat, {kInput}, kTwoWords, 0, true, "", lost, x::io_or_memory},
+        // lexomat-all: the same endings, no table to fail before the first word, no refused
+        // word. Its first calloc is its index, the second the first chunk of its words (every
+        // one of them fails in the fault tests' sweep).
+        {"AllUsage", all, {}, kTwoWords, 0, false, "", m::usage, x::usage},
+        {"AllUsageTwoArguments", all, {kInput, kInput}, kTwoWords, 0, false, "", m::usage,
+         x::usage},
+        {"AllOpenFailed", all, {none}, "", 0, false, "", m::open_failed, x::io_or_memory},
+        {"AllReadFailed", all, {folder}, "", 0, false, "", directory_error, x::io_or_memory},
+        {"AllNoIndex", all, {kInput}, kTwoWords, 1, false, "", m::no_memory, x::io_or_memory},
+        {"AllNoWordStorage", all, {kInput}, kTwoWords, 2, false, "", m::no_memory,
+         x::io_or_memory},
+        {"AllListedPastTheTable", all, {kInput}, words_over, 0, false, listing(rows_over), done,
+         x::success},
+        {"AllListedWithoutClosingMessage", all, {kInput}, "the cat", 0, false, listed, "",
+         x::success},
+        {"AllListingLost", all, {kInput}, kTwoWords, 0, true, "", lost, x::io_or_memory},
+    };
+    // clang-format on
+}
+
+LEXOMAT_NAMED_CASES(Endings, Ending, ::testing::ValuesIn(ending_cases()));
 
 // ---------------------------------------------------------------------------------------------
 // The input file
@@ -106,7 +146,7 @@ TEST(InputFile, MissingFileIsNotOpened) {
     const std::string path = Scratch::get().fresh_path();
     for (const std::string &name : {path, path + " two \"words\" \\", path + "\\"}) {
         SCOPED_TRACE(name);
-        expect_run(run_lexomat({name}), "", kOpenFailed, 2);
+        expect_run(run_lexomat({name}), "", message::open_failed, exit_code::io_or_memory);
     }
 }
 
@@ -116,10 +156,11 @@ TEST(InputFile, NamesInAnyScriptOpen) {
     for (const char *name : {u8"日本-тест.txt", "two words; & more.txt"}) {
         SCOPED_TRACE(name);
         const std::string file = Scratch::get().file("word\n", name);
-        for (const Program program : {Program::Lexomat, Program::All}) {
+        for (const Which which : {Which::Lexomat, Which::All}) {
             Options options;
-            options.which = program;
-            expect_run(run_lexomat({file}, options), listing({{"word", 1, 0}}), kDone, 0);
+            options.which = which;
+            expect_run(run_lexomat({file}, options), listing({{"word", 1, 0}}), kDone,
+                       exit_code::success);
         }
     }
 }
@@ -149,7 +190,8 @@ const std::vector<Row> kWordsFixtureRows = {
     {"ok", 1, 0}};
 
 TEST(Listing, CountsTheWordsOfAText) {
-    expect_run(run_lexomat({FIXTURES_DIR "/words.txt"}), listing(kWordsFixtureRows), kDone, 0);
+    expect_run(run_lexomat({FIXTURES_DIR "/words.txt"}), listing(kWordsFixtureRows), kDone,
+               exit_code::success);
 }
 
 TEST(Listing, CarriageReturnsSeparateLikeLineBreaks) {
@@ -158,7 +200,8 @@ TEST(Listing, CarriageReturnsSeparateLikeLineBreaks) {
     std::string crlf;
     for (char c : text)
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    expect_run(run_lexomat({Scratch::get().file(crlf)}), listing(kWordsFixtureRows), kDone, 0);
+    expect_run(run_lexomat({Scratch::get().file(crlf)}), listing(kWordsFixtureRows), kDone,
+               exit_code::success);
 }
 
 struct ListingCase {
@@ -168,18 +211,25 @@ struct ListingCase {
     std::string err;
 };
 
-void PrintTo(const ListingCase &c, std::ostream *os) {
-    *os << c.name;
-}
-
 class ListingTest : public ::testing::TestWithParam<ListingCase> {};
 
+// The rows of a case are written from the rules by hand; the model must give them too.
 TEST_P(ListingTest, ListsTheWords) {
     const ListingCase &c = GetParam();
-    expect_run(run_lexomat({Scratch::get().file(c.input)}), listing(c.rows), c.err, 0);
+    const program_model::Outcome expected{listing(c.rows), c.err, exit_code::success};
+    const program_model::Outcome model = lexomat_outcome(c.input);
+    EXPECT_EQ(model.out, expected.out) << "the model's listing";
+    EXPECT_EQ(model.err, expected.err) << "the model's message";
+    expect_run(run_lexomat({Scratch::get().file(c.input)}), expected);
 }
 
-const std::string kLong40 = kLetters29 + "DEFGHIJKLMN";
+// A run of word bytes longer than a word, and the filler that brings a word's first byte to a
+// piece's last bytes.
+const std::string kLongRun = letters(program_model::kMaxWord + 11);
+std::string spaces(std::size_t n) {
+    return std::string(n, ' ');
+}
+constexpr std::size_t kPiece = program_model::kPiece;
 
 std::vector<ListingCase> listing_cases() {
     return {
@@ -218,76 +268,89 @@ std::vector<ListingCase> listing_cases() {
          bytes("alpha\0beta gamma\ndelta\n"),
          {{"alpha", 1, 0}, {"delta", 1, 0}},
          kDone},
-        {"WordOf29Characters", kLetters29 + " " + kLetters29 + "\n", {{kLetters29, 2, 0}}, kDone},
-        // A longer run is one word of its first 29 characters; the rest of it is dropped.
-        {"RunOf40Characters", kLong40 + " next\n", {{kLetters29, 1, 0}, {"next", 1, 0}}, kDone},
-        {"LongRunsAreTheWordOfTheirFirst29",
-         kLetters29 + " " + kLong40 + " " + kLetters29 + "D\n",
-         {{kLetters29, 3, 0}},
+        {"LongestWord", kLongestWord + " " + kLongestWord + "\n", {{kLongestWord, 2, 0}}, kDone},
+        // A longer run is one word of its first bytes; the rest of it is dropped.
+        {"LongerRun", kLongRun + " next\n", {{kLongestWord, 1, 0}, {"next", 1, 0}}, kDone},
+        {"LongRunsAreTheWordOfTheirFirstBytes",
+         kLongestWord + " " + kLongRun + " " + letters(program_model::kMaxWord + 1) + "\n",
+         {{kLongestWord, 3, 0}},
          kDone},
-        {"RunOf40CharactersEndsTheFile", "one " + kLong40, {{"one", 1, 0}, {kLetters29, 1, 0}}, ""},
-        // A line is read in pieces of 749 bytes; a word across a piece's end is two words.
+        {"LongerRunEndsTheFile", "one " + kLongRun, {{"one", 1, 0}, {kLongestWord, 1, 0}}, ""},
+        // A line is read in pieces of kPiece bytes; a word across a piece's end is two words.
         {"WordAcrossTheEndOfAPiece",
-         std::string(745, ' ') + "abcdefgh\n",
+         spaces(kPiece - 4) + "abcdefgh\n",
          {{"abcd", 1, 0}, {"efgh", 1, 0}},
          kDone},
         {"LineOfThreePieces",
-         std::string(745, ' ') + "abcdefgh" + std::string(741, ' ') + "ijklmnop\nqrst\n",
+         spaces(kPiece - 4) + "abcdefgh" + spaces(kPiece - 8) + "ijklmnop\nqrst\n",
          {{"abcd", 1, 0}, {"efgh", 1, 0}, {"ijkl", 1, 0}, {"mnop", 1, 0}, {"qrst", 1, 0}},
          kDone},
-        {"LineOf749BytesAndItsLineBreak",
-         std::string(744, ' ') + "abcde\nabcde\n",
+        {"LineOfAPieceAndItsLineBreak",
+         spaces(kPiece - 5) + "abcde\nabcde\n",
          {{"abcde", 2, 0}},
          kDone},
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ListingTest, ::testing::ValuesIn(listing_cases()),
-                         [](const auto &info) { return std::string(info.param.name); });
+LEXOMAT_NAMED_CASES(Cases, ListingTest, ::testing::ValuesIn(listing_cases()));
 
 // ---------------------------------------------------------------------------------------------
-// Limits of the table: 500 distinct words, 32767 occurrences of one word
+// Limits of the table: kTableWords distinct words, kTableFrequency occurrences of one word
 
-TEST(TableLimit, FiveHundredDistinctWordsAreListed) {
+constexpr std::size_t kTableWords = program_model::kTableWords;
+constexpr std::uint64_t kTableFrequency = program_model::kTableFrequency;
+// Words of the most bytes that count, each a distinct one of word_number.
+const std::string kLongSuffix(program_model::kMaxWord - word_number(0).size(), 'z');
+
+TEST(TableLimit, AFullTableIsListed) {
     {
-        SCOPED_TRACE("500 words, one repeated before the 500th, separators after it");
-        auto [text, rows] = distinct_words(499);
-        text += word_number(0) + " " + word_number(499) + "\n, 123 .\n";
+        SCOPED_TRACE("a full table, one word repeated before the last, separators after it");
+        auto [text, rows] = distinct_words(kTableWords - 1);
+        text += word_number(0) + " " + word_number(kTableWords - 1) + "\n, ; .\n";
         rows[0].freq = 2;
-        rows.push_back({word_number(499), 1, 0});
-        expect_run(run_lexomat({Scratch::get().file(text)}), listing(rows), kDone, 0);
+        rows.push_back({word_number(kTableWords - 1), 1, 0});
+        expect_run(run_lexomat({Scratch::get().file(text)}), listing(rows), kDone,
+                   exit_code::success);
     }
     {
-        SCOPED_TRACE("500 words of 29 characters");
-        const auto [text, rows] = distinct_words(500, std::string(26, 'z'));
-        expect_run(run_lexomat({Scratch::get().file(text)}), listing(rows), kDone, 0);
+        SCOPED_TRACE("a full table of the longest words");
+        const auto [text, rows] = distinct_words(kTableWords, kLongSuffix);
+        expect_run(run_lexomat({Scratch::get().file(text)}), listing(rows), kDone,
+                   exit_code::success);
     }
 }
 
-TEST(TableLimit, AnyWordAfterThe500thIsRefused) {
-    const std::string text = distinct_words(500).first;
+TEST(TableLimit, AnyWordAfterAFullTableIsRefused) {
+    const std::string text = distinct_words(kTableWords).first;
     const std::vector<std::pair<const char *, std::string>> cases = {
         {"a new word", text + "new\n"},
         {"a word already counted", text + word_number(7) + "\n"},
-        {"the 500th word again", text + word_number(499)},
+        {"the last word again", text + word_number(kTableWords - 1)},
         {"a word behind a byte 0x1A", text + "\x1A"
                                              "new\n"},
     };
     for (const auto &[name, input] : cases) {
         SCOPED_TRACE(name);
-        expect_run(run_lexomat({Scratch::get().file(input)}), "", kWordRefused, 4);
+        expect_run(run_lexomat({Scratch::get().file(input)}), "", message::word_refused,
+                   exit_code::word_refused);
     }
 }
 
-TEST(FrequencyLimit, ListsUpTo32767Occurrences) {
-    const std::string text = "first\n" + repeat("the the the the\n", 32767 / 4) + "the the the\n";
-    expect_run(run_lexomat({Scratch::get().file(text)}),
-               listing({{"first", 1, 0}, {"the", 32767, 0}}), kDone, 0);
+// "the" n times, four a line, after the word "first", then `last`.
+std::string repeats_of_the(std::size_t n, const std::string &last) {
+    return "first\n" + repeat("the the the the\n", n / 4) + repeat("the ", n % 4) + "\n" + last;
 }
 
-TEST(FrequencyLimit, The32768thOccurrenceIsRefused) {
-    const std::string text = "first\n" + repeat("the the the the\n", 32768 / 4) + "last\n";
-    expect_run(run_lexomat({Scratch::get().file(text)}), "", kWordRefused, 4);
+TEST(FrequencyLimit, ListsTheHighestCount) {
+    expect_run(run_lexomat({Scratch::get().file(
+                   repeats_of_the(static_cast<std::size_t>(kTableFrequency), ""))}),
+               listing({{"first", 1, 0}, {"the", kTableFrequency, 0}}), kDone, exit_code::success);
+}
+
+TEST(FrequencyLimit, OneMoreOccurrenceIsRefused) {
+    expect_run(run_lexomat({Scratch::get().file(
+                   repeats_of_the(static_cast<std::size_t>(kTableFrequency) + 1, "last\n"))}),
+               "", message::word_refused, exit_code::word_refused);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -307,14 +370,14 @@ TEST(Memory, PeakDoesNotGrowWithTheInput) {
     const std::string tiny = Scratch::get().file("the cat\n");
     std::string big;
     {
-        const std::string line = repeat(" ,.;0123456789\t", 49) + " \n";
+        const std::string line = repeat(" ,.;:!?()<=>@#$%\t", 46) + " \n";
         const std::string text = repeat(line, (20 << 20) / static_cast<int>(line.size()));
         big = Scratch::get().file(text);
     } // the text is released before the runs, so that the child starts as small as with tiny
     const auto large_run = run_lexomat({big});
-    expect_run(large_run, kEmptyListing, kDone, 0);
+    expect_run(large_run, kEmptyListing, kDone, exit_code::success);
     const auto small_run = run_lexomat({tiny});
-    expect_run(small_run, listing({{"the", 1, 0}, {"cat", 1, 0}}), kDone, 0);
+    expect_run(small_run, kTwoWordsListing, kDone, exit_code::success);
     if (large_run.peak_kib == 0 || small_run.peak_kib == 0)
         GTEST_SKIP() << "the system reports no peak memory of a child";
     EXPECT_LT(large_run.peak_kib - small_run.peak_kib, 4 * 1024)
@@ -330,12 +393,8 @@ struct WriteCase {
     Stdout stdout_mode;
     std::string input;
     std::string err; // the closing message, if any, comes before the write failure
-    Program program = Program::Lexomat;
+    Which which = Which::Lexomat;
 };
-
-void PrintTo(const WriteCase &c, std::ostream *os) {
-    *os << c.name;
-}
 
 class WriteFailureTest : public ::testing::TestWithParam<WriteCase> {};
 
@@ -345,43 +404,43 @@ TEST_P(WriteFailureTest, ReportsTheLostListing) {
         GTEST_SKIP() << "Windows has no device that is always full, like /dev/full";
     Options options;
     options.stdout_mode = c.stdout_mode;
-    options.which = c.program;
-    expect_run(run_lexomat({Scratch::get().file(c.input)}, options), "", c.err, 2);
+    options.which = c.which;
+    expect_run(run_lexomat({Scratch::get().file(c.input)}, options), "", c.err,
+               exit_code::io_or_memory);
 }
 
 std::vector<WriteCase> write_cases() {
     // About 20 kB of listing: more than the output buffer holds.
-    const std::string large = distinct_words(500, std::string(26, 'z')).first;
-    const std::string larger = distinct_words(3500, std::string(26, 'z')).first;
+    const std::string large = distinct_words(kTableWords, kLongSuffix).first;
+    const std::string larger = distinct_words(7 * kTableWords, kLongSuffix).first;
     return {
-        {"DevFullSmall", Stdout::DevFull, "the cat\n", kDone + kWriteFailed},
-        {"DevFullNoClosingMessage", Stdout::DevFull, "the cat", kWriteFailed},
-        {"DevFullLarge", Stdout::DevFull, large, kDone + kWriteFailed},
-        {"ClosedSmall", Stdout::Closed, "the cat\n", kDone + kWriteFailed},
-        {"ClosedNoClosingMessage", Stdout::Closed, "the cat", kWriteFailed},
-        {"ClosedLarge", Stdout::Closed, large, kDone + kWriteFailed},
+        {"DevFullSmall", Stdout::DevFull, "the cat\n", kDoneThenWriteFailed},
+        {"DevFullNoClosingMessage", Stdout::DevFull, "the cat", message::write_failed},
+        {"DevFullLarge", Stdout::DevFull, large, kDoneThenWriteFailed},
+        {"ClosedSmall", Stdout::Closed, "the cat\n", kDoneThenWriteFailed},
+        {"ClosedNoClosingMessage", Stdout::Closed, "the cat", message::write_failed},
+        {"ClosedLarge", Stdout::Closed, large, kDoneThenWriteFailed},
         // lexomat-all writes its rows in blocks of 64 KiB: a listing of about 150 kB fails in
         // the middle of its rows.
-        {"AllDevFullSmall", Stdout::DevFull, "the cat", kWriteFailed, Program::All},
-        {"AllDevFullLarge", Stdout::DevFull, larger, kDone + kWriteFailed, Program::All},
-        {"AllClosedSmall", Stdout::Closed, "the cat\n", kDone + kWriteFailed, Program::All},
-        {"AllClosedLarge", Stdout::Closed, larger, kDone + kWriteFailed, Program::All},
+        {"AllDevFullSmall", Stdout::DevFull, "the cat", message::write_failed, Which::All},
+        {"AllDevFullLarge", Stdout::DevFull, larger, kDoneThenWriteFailed, Which::All},
+        {"AllClosedSmall", Stdout::Closed, "the cat\n", kDoneThenWriteFailed, Which::All},
+        {"AllClosedLarge", Stdout::Closed, larger, kDoneThenWriteFailed, Which::All},
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WriteFailureTest, ::testing::ValuesIn(write_cases()),
-                         [](const auto &info) { return std::string(info.param.name); });
+LEXOMAT_NAMED_CASES(Cases, WriteFailureTest, ::testing::ValuesIn(write_cases()));
 
 // Rows of distinct words whose listing, without its two closing line breaks, is `size` bytes.
 std::vector<Row> rows_listed_in(std::size_t size) {
     std::vector<Row> rows;
-    std::size_t left = size - kHeader.size();
+    std::size_t left = size - std::string(program_model::kHeader).size();
     while (left > 0) {
         const int number = static_cast<int>(rows.size()) + 1;
         // A row is its number, the word and 8 bytes: quotes, semicolons, "1", "0", line break.
         const std::size_t fixed = std::to_string(number).size() + 8;
         const std::size_t least_next = std::to_string(number + 1).size() + 8 + 3;
-        std::size_t word = std::min<std::size_t>(29, left - fixed);
+        std::size_t word = std::min(program_model::kMaxWord, left - fixed);
         const std::size_t rest = left - fixed - word;
         if (rest != 0 && rest < least_next)
             word -= least_next - rest; // leave room for a word of 3 characters
@@ -413,7 +472,8 @@ TEST(WriteFailure, ListingDroppedByAFullNonBlockingPipe) {
             text += row.word + "\n";
         Options options;
         options.stdout_mode = Stdout::FullPipe;
-        expect_run(run_lexomat({Scratch::get().file(text)}, options), "", kDone + kWriteFailed, 2);
+        expect_run(run_lexomat({Scratch::get().file(text)}, options), "", kDoneThenWriteFailed,
+                   exit_code::io_or_memory);
     }
 }
 

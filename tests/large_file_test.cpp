@@ -29,7 +29,7 @@ TEST(LargeFile, FileOverTwoGibibytesIsReadToItsEnd) {
     const auto run = run_lexomat({path});
     std::filesystem::remove(std::filesystem::u8path(path));
     expect_run(run, listing({{"alpha", 2, 0}, {"beta", 1, 0}, {"omega", 1, 0}, {"gamma", 1, 0}}),
-               kDone, 0);
+               message::done, exit_code::success);
 }
 
 } // namespace

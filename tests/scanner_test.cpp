@@ -6,6 +6,7 @@
 // Cyrillic text is written as byte escapes: code page 1251 unless a case says otherwise.
 #include "SIMPSCAN.h"
 #include "code_tables.h"
+#include "named_cases.h"
 #include "ruseng.h"
 #include "scan_support.h"
 
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +25,7 @@ using namespace std::string_literals;
 
 using scan_support::GuardedBytes;
 using scan_support::letters;
+using scan_support::NamedScanner;
 using scan_support::not_set;
 using scan_support::scan_line;
 using scan_support::Scanner;
@@ -45,12 +46,10 @@ struct ScanCase {
     std::optional<Words> letters = std::nullopt; // what sValid_Word makes of it; none: the same
 };
 
-void PrintTo(const ScanCase &c, std::ostream *os) {
-    *os << c.name;
-}
-
-const std::string k29(29, 'a');
-const std::string kCyr29(29, '\xE0');
+// The bytes of a word that a buffer holds, and runs of that length.
+constexpr int kWord = SCAN_WORD_SIZE - 1;
+const std::string kLongest(kWord, 'a');
+const std::string kCyrLongest(kWord, '\xE0');
 const std::string kSeparators = " !\"#$%&'()*+,./0123456789:;<=>?@\t\r\x01\x1F\n";
 const std::string kMir866 = "\xAC\xA8\xE0"; // a word of code page 866
 const std::string kLatinCyrillic = "abc\xE0\xE1"
@@ -209,36 +208,40 @@ const ScanCase kScanCases[] = {
      {{"ab\xE0\xE1"
        "cd"}},
      Words{{"ab", "", "cd"}, {}}},
-    // Words of 29 characters and longer runs, which are cut to their first 29.
-    {"TwentyNineCharacterRun", k29 + "\n", 1, 1251, {{k29}, {30}}},
-    {"TwentyNineCharacterRunAtZeroByte", kCyr29, 7, 1251, {{kCyr29}, {29}}},
-    {"ThirtyCharacterRunIsCutAndItsSeparatorConsumed",
-     k29 + "b x\n",
+    // Runs as long as a word and longer ones, which are cut to a word's length.
+    {"LongestWordRun", kLongest + "\n", 1, 1251, {{kLongest}, {kWord + 1}}},
+    {"LongestWordRunAtZeroByte", kCyrLongest, 7, 1251, {{kCyrLongest}, {kWord}}},
+    {"RunOneLongerIsCutAndItsSeparatorConsumed",
+     kLongest + "b x\n",
      1,
      1251,
-     {{k29, "x"}, {31, 33}}},
+     {{kLongest, "x"}, {kWord + 2, kWord + 4}}},
     {"LongRunCutInsideAHyphenatedWord",
-     k29 + "b-x\n",
+     kLongest + "b-x\n",
      1,
      1251,
-     {{k29}, {33}},
-     Words{{k29, "x"}, {31, 33}}},
+     {{kLongest}, {kWord + 4}},
+     Words{{kLongest, "x"}, {kWord + 2, kWord + 4}}},
     {"VeryLongRunIsOneWord",
      std::string(300, 'z') + ",b",
      0,
      1251,
-     {{std::string(29, 'z'), "b"}, {301, 302}}},
-    {"LongRunEndingAtZeroByte", std::string(40, '\xE0'), 7, 1251, {{kCyr29}, {40}}},
+     {{std::string(kWord, 'z'), "b"}, {301, 302}}},
+    {"LongRunEndingAtZeroByte",
+     std::string(kWord + 11, '\xE0'),
+     7,
+     1251,
+     {{kCyrLongest}, {kWord + 11}}},
     {"LongRunThenSeparators",
-     std::string(31, 'r') + "  s",
+     std::string(kWord + 2, 'r') + "  s",
      0,
      866,
-     {{std::string(29, 'r'), "", "s"}, {32, 33, 34}}},
+     {{std::string(kWord, 'r'), "", "s"}, {kWord + 3, kWord + 4, kWord + 5}}},
     {"LongMixedRun",
      std::string(20, 'a') + std::string(20, '\xC0') + ".b",
      0,
      -2,
-     {{std::string(20, 'a') + std::string(9, '\xC0'), "b"}, {41, 42}}},
+     {{std::string(20, 'a') + std::string(kWord - 20, '\xC0'), "b"}, {41, 42}}},
 };
 
 void expect_words(const ScanResult &r, const Words &expected) {
@@ -262,32 +265,22 @@ TEST_P(ScanLine, EachScannerYieldsItsWordsAndEmptyWordsInOrder) {
                  c.letters.value_or(c.simple));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScanLine, ::testing::ValuesIn(kScanCases),
-                         [](const ::testing::TestParamInfo<ScanCase> &info) {
-                             return std::string(info.param.name);
-                         });
+LEXOMAT_NAMED_CASES(Cases, ScanLine, ::testing::ValuesIn(kScanCases));
 
 // ---------------------------------------------------------------------------------------------
 // The bound of the position, alike for both scanners
 
-struct NamedScanner {
-    const char *name;
-    Scanner scan;
-};
-
-void PrintTo(const NamedScanner &s, std::ostream *os) {
-    *os << s.name;
-}
-
 class ScanBounds : public ::testing::TestWithParam<NamedScanner> {};
 
-TEST_P(ScanBounds, PositionAboveSevenHundredFiftyOrNegativeEndsTheLineWithoutReading) {
+constexpr int kBound = SCAN_LINE_BOUND;
+
+TEST_P(ScanBounds, PositionAboveTheBoundOrNegativeEndsTheLineWithoutReading) {
     const Scanner &scan = GetParam().scan;
     // A single zero byte with inaccessible memory on both sides within reach of the positions.
     GuardedBytes after("\0"s, GuardedBytes::kGuardAfter);
     GuardedBytes before("\0"s, GuardedBytes::kGuardBefore);
     for (const GuardedBytes *g : {&after, &before}) {
-        for (int pos : {751, 752, 1000, INT_MAX, -1, -2, -750, INT_MIN}) {
+        for (int pos : {kBound + 1, kBound + 2, 1000, INT_MAX, -1, -2, -kBound, INT_MIN}) {
             SCOPED_TRACE(pos);
             int index = pos;
             for (int call = 0; call < 2; ++call) {
@@ -300,37 +293,36 @@ TEST_P(ScanBounds, PositionAboveSevenHundredFiftyOrNegativeEndsTheLineWithoutRea
     }
 }
 
-// Position 750 is still read; the bound is tested once, at the start of a call, so a word that
-// begins at or before it runs on past it, and the call after it ends the line.
-TEST_P(ScanBounds, PositionSevenHundredFiftyIsReadAndAWordRunsOnPastIt) {
+// The position of the bound is still read; the bound is tested once, at the start of a call, so
+// a word that begins at or before it runs on past it, and the call after it ends the line.
+TEST_P(ScanBounds, PositionOfTheBoundIsReadAndAWordRunsOnPastIt) {
     const Scanner &scan = GetParam().scan;
-    // 750 spaces and "z" at position 750.
-    GuardedBytes at(std::string(750, ' ') + "z\0"s, GuardedBytes::kGuardAfter);
-    ASSERT_NO_FATAL_FAILURE(scan_support::expect_word_then_end(scan, at.data(), 750, "z", 751));
-
-    GuardedBytes across(std::string(745, ' ') + "abcdefghij xyz\0"s, GuardedBytes::kGuardAfter);
+    // Spaces and "z" at the position of the bound.
+    GuardedBytes at(std::string(kBound, ' ') + "z\0"s, GuardedBytes::kGuardAfter);
     ASSERT_NO_FATAL_FAILURE(
-        scan_support::expect_word_then_end(scan, across.data(), 745, "abcdefghij", 756));
+        scan_support::expect_word_then_end(scan, at.data(), kBound, "z", kBound + 1));
+
+    GuardedBytes across(std::string(kBound - 5, ' ') + "abcdefghij xyz\0"s,
+                        GuardedBytes::kGuardAfter);
+    ASSERT_NO_FATAL_FAILURE(scan_support::expect_word_then_end(scan, across.data(), kBound - 5,
+                                                               "abcdefghij", kBound + 6));
 }
 
 TEST_P(ScanBounds, ScanOfAFullLineBufferStopsAtItsZeroByte) {
-    // The longest line of a 750-byte line buffer: 749 bytes, the zero byte at 749.
+    // The longest line of a line buffer of kBound bytes, its zero byte last.
+    const std::size_t size = kBound - 1;
     std::string line;
-    while (line.size() < 749)
+    while (line.size() < size)
         line += "word ";
-    line.resize(749);
+    line.resize(size);
     const ScanResult r = scan_line(line, GetParam().scan);
     ASSERT_FALSE(r.positions.empty());
-    EXPECT_EQ(r.positions.back(), 749);
-    EXPECT_EQ(r.words.size(), 150u);
+    EXPECT_EQ(r.positions.back(), kBound - 1);
+    EXPECT_EQ(r.words.size(), (size + 4) / 5); // "word" and a space each, the last one cut
 }
 
-INSTANTIATE_TEST_SUITE_P(BothScanners, ScanBounds,
-                         ::testing::Values(NamedScanner{"Simple", sValid_Word_s},
-                                           NamedScanner{"Letters", letters(0, 1251)}),
-                         [](const ::testing::TestParamInfo<NamedScanner> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(BothScanners, ScanBounds, scan_support::both_scanners(),
+                         lexomat_test::case_name<scan_support::NamedScanner>);
 
 // ---------------------------------------------------------------------------------------------
 // The simple scanner's word characters (support/code_tables.h): every byte value in a line; the
@@ -400,8 +392,10 @@ TEST(ScanCopyToWord, EmptyOrMissingStringGivesNullAndKeepsTheInput) {
     EXPECT_EQ(sCopyToWord(nullptr), nullptr);
 }
 
-TEST(ScanCopyToWord, MovesTheFirstTwentyNineCharactersIntoAFreshBuffer) {
-    for (size_t len : {1u, 3u, 28u, 29u, 30u, 40u, 500u}) {
+TEST(ScanCopyToWord, MovesTheFirstBytesOfAWordIntoAFreshBuffer) {
+    const std::size_t word = kWord;
+    for (size_t len :
+         {std::size_t{1}, std::size_t{3}, word - 1, word, word + 1, word + 11, std::size_t{500}}) {
         SCOPED_TRACE(len);
         std::string s;
         for (size_t k = 0; k < len; ++k)
@@ -414,7 +408,7 @@ TEST(ScanCopyToWord, MovesTheFirstTwentyNineCharactersIntoAFreshBuffer) {
         unsigned char *out = sCopyToWord(in); // releases the input
         ASSERT_NE(out, nullptr);
         ASSERT_NE(out, in);
-        EXPECT_EQ(word_in(out), s.substr(0, 29));
+        EXPECT_EQ(word_in(out), s.substr(0, word));
         std::free(out);
     }
 }

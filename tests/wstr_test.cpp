@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,14 @@ using namespace std::string_literals;
 using lexomat_test::GuardedBytes;
 
 const std::string kHeader = "\"NUMBER\";\"WORD\";\"FREQ\";\"STATUS\"\n";
+
+// The sizes of the table, from the header: the words it holds, the bytes of a word that count,
+// the highest frequency.
+constexpr int kCapacity = WSTR_CAPACITY;
+constexpr std::size_t kWord = WSTR_WORD_SIZE - 1;
+constexpr int kMaxFreq = std::numeric_limits<decltype(WSTR::nFreq)>::max();
+const std::string kLongest =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"s.substr(0, kWord);
 
 const unsigned char *u(const char *s) {
     return reinterpret_cast<const unsigned char *>(s);
@@ -155,8 +164,9 @@ TEST_F(WstrTable, CaseAndUpperHalfBytesDistinguishWords) {
 
 TEST_F(WstrTable, StatusIsZeroForLongerWordsAndCapitalIOnly) {
     const std::vector<std::pair<std::string, short>> cases = {
-        {"a", 512}, {"I", 0},  {"i", 512}, {"-", 512},      {"Z", 512}, {"\xC9", 512},
-        {"ab", 0},  {"II", 0}, {"Ia", 0},  {"\xC9\xC9", 0}, {"--", 0},  {std::string(29, 'q'), 0},
+        {"a", 512}, {"I", 0},        {"i", 512}, {"-", 512},
+        {"Z", 512}, {"\xC9", 512},   {"ab", 0},  {"II", 0},
+        {"Ia", 0},  {"\xC9\xC9", 0}, {"--", 0},  {std::string(kWord, 'q'), 0},
     };
     for (const auto &[w, status] : cases) {
         ASSERT_EQ(check(w), 0) << w;
@@ -174,43 +184,42 @@ TEST_F(WstrTable, MissingOrEmptyWordGivesFiveAndChangesNothing) {
     EXPECT_EQ(snapshot(words), before);
 }
 
-TEST_F(WstrTable, TwentyNineCharacterWordIsStoredAndListedWhole) {
-    const std::string w = "abcdefghijklmnopqrstuvwxyzABC";
-    ASSERT_EQ(w.size(), 29u);
+TEST_F(WstrTable, LongestWordIsStoredAndListedWhole) {
+    const std::string w = kLongest;
     EXPECT_EQ(check(w), 0);
     EXPECT_EQ(check(w), 0);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(word_of(words[0]), w);
-    EXPECT_EQ(words[0].sWord[29], 0);
+    EXPECT_EQ(words[0].sWord[kWord], 0);
     EXPECT_EQ(listing(words), kHeader + "1;\"" + w + "\";2;0\n");
 }
 
-TEST_F(WstrTable, FiveHundredthWordIsStoredThenEveryWordIsRefused) {
-    fill_to(499);
+TEST_F(WstrTable, LastWordIsStoredThenEveryWordIsRefused) {
+    fill_to(kCapacity - 1);
     EXPECT_EQ(check("last"), 0);
-    EXPECT_EQ(count, 500);
-    EXPECT_EQ(words[499].nIndex, 500);
-    EXPECT_EQ(word_of(words[499]), "last");
+    EXPECT_EQ(count, kCapacity);
+    EXPECT_EQ(words[kCapacity - 1].nIndex, kCapacity);
+    EXPECT_EQ(word_of(words[kCapacity - 1]), "last");
     const auto before = snapshot(words);
     const std::string list_before = listing(words);
 
-    EXPECT_EQ(check("new"), 2);  // the 501st distinct word
+    EXPECT_EQ(check("new"), 2);  // one distinct word more than the table holds
     EXPECT_EQ(check("w0"), 2);   // a known word is refused as well
-    EXPECT_EQ(check("last"), 2); // and the 500th itself
-    EXPECT_EQ(count, 500);
+    EXPECT_EQ(check("last"), 2); // and the last itself
+    EXPECT_EQ(count, kCapacity);
     EXPECT_EQ(snapshot(words), before);
     EXPECT_EQ(words[0].nFreq, 1);
     EXPECT_EQ(listing(words), list_before);
 
     // Every single-slot operation refuses on the count before it looks at the slot.
-    for (int i : {INT_MIN, -1, 0, 1, 499, 500, 1000}) {
+    for (int i : {INT_MIN, -1, 0, 1, kCapacity - 1, kCapacity, 2 * kCapacity}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(icompare_words_s(words, &count, i, u("w0")), 2);
         EXPECT_EQ(iadd_freq(words, &count, i, 1), 2);
     }
     EXPECT_EQ(iadd_word(words, &count, u("new")), 2);
     EXPECT_EQ(iadd_word(words, &count, nullptr), 2);
-    EXPECT_EQ(count, 500);
+    EXPECT_EQ(count, kCapacity);
     EXPECT_EQ(snapshot(words), before);
 }
 
@@ -275,10 +284,10 @@ TEST_F(WstrTable, CountAboveTheCapacityIsRefusedAsFull) {
 }
 
 TEST_F(WstrTable, ListingShowsEveryStoredWordOfAFullTable) {
-    fill_to(500);
+    fill_to(kCapacity);
     const std::string out = listing(words);
     std::string expected = kHeader;
-    for (int k = 0; k < 500; ++k)
+    for (int k = 0; k < kCapacity; ++k)
         expected += std::to_string(k + 1) + ";\"w" + std::to_string(k) + "\";1;0\n";
     EXPECT_EQ(out, expected);
 }
@@ -313,7 +322,7 @@ TEST_F(WstrTable, SlotGuardsRefuseBadAndEmptySlotsAndChangeNothing) {
         EXPECT_EQ(op.run(words, &count, 2), -3);
         EXPECT_EQ(op.run(words, &count, 4), -2); // equal to the count, before the empty test
         EXPECT_EQ(op.run(words, &count, 6), -2); // not below the count, whatever it holds
-        EXPECT_EQ(op.run(words, &count, 500), -2);
+        EXPECT_EQ(op.run(words, &count, kCapacity), -2);
         EXPECT_EQ(op.run(words, &count, -1), -2);
         EXPECT_EQ(op.run(words, &count, INT_MIN), -2);
         EXPECT_EQ(snapshot(words), before);
@@ -467,16 +476,16 @@ TEST_F(WstrTable, FrequencyNeverLeavesTheSixteenBitRange) {
     ASSERT_EQ(check("up"), 0);
     ASSERT_EQ(check("down"), 0);
 
-    EXPECT_EQ(iadd_freq(words, &count, 0, 32766), 0);
-    EXPECT_EQ(words[0].nFreq, 32767);
+    EXPECT_EQ(iadd_freq(words, &count, 0, kMaxFreq - 1), 0);
+    EXPECT_EQ(words[0].nFreq, kMaxFreq);
     const auto at_top = snapshot(words);
     EXPECT_EQ(iadd_freq(words, &count, 0, 1), WSTR_FREQ_LIMIT);
     EXPECT_EQ(iadd_freq(words, &count, 0, SHRT_MAX), WSTR_FREQ_LIMIT);
     EXPECT_EQ(snapshot(words), at_top);
-    EXPECT_EQ(iadd_freq(words, &count, 0, SHRT_MIN), 0); // 32767 - 32768
+    EXPECT_EQ(iadd_freq(words, &count, 0, SHRT_MIN), 0); // the highest and the lowest
     EXPECT_EQ(words[0].nFreq, -1);
 
-    EXPECT_EQ(iadd_freq(words, &count, 1, -32767), 0); // 1 - 32767
+    EXPECT_EQ(iadd_freq(words, &count, 1, -kMaxFreq), 0); // 1 less the highest
     EXPECT_EQ(iadd_freq(words, &count, 1, -2), 0);
     EXPECT_EQ(words[1].nFreq, SHRT_MIN);
     const auto at_bottom = snapshot(words);
@@ -487,19 +496,19 @@ TEST_F(WstrTable, FrequencyNeverLeavesTheSixteenBitRange) {
     EXPECT_EQ(words[1].nFreq, -1);
 }
 
-TEST_F(WstrTable, ThirtyTwoThousandSevenHundredSixtyEighthOccurrenceIsRefused) {
-    for (int k = 0; k < 32767; ++k)
+TEST_F(WstrTable, OccurrenceAfterTheHighestFrequencyIsRefused) {
+    for (int k = 0; k < kMaxFreq; ++k)
         ASSERT_EQ(check("again"), 0) << k;
-    EXPECT_EQ(words[0].nFreq, 32767);
+    EXPECT_EQ(words[0].nFreq, kMaxFreq);
     EXPECT_EQ(check("again"), WSTR_FREQ_LIMIT);
-    EXPECT_EQ(words[0].nFreq, 32767);
+    EXPECT_EQ(words[0].nFreq, kMaxFreq);
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(listing(words), kHeader + "1;\"again\";32767;0\n");
+    EXPECT_EQ(listing(words), kHeader + "1;\"again\";" + std::to_string(kMaxFreq) + ";0\n");
 }
 
 TEST_F(WstrTable, WordsOfAnyLengthAreReadOnlyUpToTheirZeroByte) {
     // Every word lies in a block that ends right after its zero byte.
-    for (size_t len : {1u, 2u, 5u, 28u, 29u}) {
+    for (size_t len : {std::size_t{1}, std::size_t{2}, std::size_t{5}, kWord - 1, kWord}) {
         const std::string w(len, static_cast<char>('a' + len % 26));
         SCOPED_TRACE(len);
         {
@@ -519,16 +528,16 @@ TEST_F(WstrTable, WordsOfAnyLengthAreReadOnlyUpToTheirZeroByte) {
 
 TEST_F(WstrTable, WordsDifferingInAnyOneCharacterOrInLengthAreDistinct) {
     // The lookup compares a word in 8-byte units; every byte of every unit must count.
-    const std::string base = "abcdefghijklmnopqrstuvwxyzABC";
-    ASSERT_EQ(base.size(), 29u);
+    const std::string base = kLongest;
     std::vector<std::string> seen = {base};
     for (size_t p = 0; p < base.size(); ++p) {
         std::string w = base;
         w[p] = '#';
         seen.push_back(w);
     }
-    for (size_t len : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 22u, 23u, 24u, 25u, 28u})
+    for (size_t len : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 22u, 23u, 24u, 25u})
         seen.push_back(base.substr(0, len));
+    seen.push_back(base.substr(0, kWord - 1));
     for (const std::string &w : seen)
         ASSERT_EQ(check(w), 0) << w;
     ASSERT_EQ(count, static_cast<int>(seen.size()));
@@ -540,9 +549,8 @@ TEST_F(WstrTable, WordsDifferingInAnyOneCharacterOrInLengthAreDistinct) {
     }
 }
 
-TEST_F(WstrTable, LongWordIsStoredAsItsFirstTwentyNineCharactersAndFoundAgain) {
-    const std::string prefix = "Donaudampfschifffahrtsgesells";
-    ASSERT_EQ(prefix.size(), 29u);
+TEST_F(WstrTable, LongWordIsStoredAsItsFirstCharactersAndFoundAgain) {
+    const std::string prefix = "Donaudampfschifffahrtsgesellschaftskapitaen"s.substr(0, kWord);
     for (const std::string &tail :
          {std::string("c"), std::string("chaftskapitaen"), std::string(200, 'x')}) {
         const std::string w = prefix + tail;
@@ -551,23 +559,23 @@ TEST_F(WstrTable, LongWordIsStoredAsItsFirstTwentyNineCharactersAndFoundAgain) {
         EXPECT_EQ(ichecking_word_s(words, &count, b.p), 0);
         EXPECT_EQ(count, 1);
         EXPECT_EQ(word_of(words[0]), prefix);
-        EXPECT_EQ(words[0].sWord[29], 0);
+        EXPECT_EQ(words[0].sWord[kWord], 0);
         EXPECT_EQ(words[0].nStatus, 0);
         EXPECT_EQ(icompare_words_s(words, &count, 0, b.p), 0);
     }
     EXPECT_EQ(words[0].nFreq, 3);
-    EXPECT_EQ(check(prefix), 0); // the first 29 characters alone are the same word
+    EXPECT_EQ(check(prefix), 0); // the characters that count alone are the same word
     EXPECT_EQ(words[0].nFreq, 4);
-    EXPECT_EQ(check(prefix.substr(0, 28)), 0); // one character less is another word
+    EXPECT_EQ(check(prefix.substr(0, kWord - 1)), 0); // one character less is another word
     EXPECT_EQ(count, 2);
-    EXPECT_EQ(listing(words),
-              kHeader + "1;\"" + prefix + "\";4;0\n" + "2;\"" + prefix.substr(0, 28) + "\";1;0\n");
+    EXPECT_EQ(listing(words), kHeader + "1;\"" + prefix + "\";4;0\n" + "2;\"" +
+                                  prefix.substr(0, kWord - 1) + "\";1;0\n");
 
     // Appending a long word directly stores it cut as well.
-    ExactBuffer direct(std::string(45, 'L'));
+    ExactBuffer direct(std::string(kWord + 16, 'L'));
     EXPECT_EQ(iadd_word(words, &count, direct.p), 0);
-    EXPECT_EQ(word_of(words[2]), std::string(29, 'L'));
-    EXPECT_EQ(words[2].sWord[29], 0);
+    EXPECT_EQ(word_of(words[2]), std::string(kWord, 'L'));
+    EXPECT_EQ(words[2].sWord[kWord], 0);
 }
 
 TEST_F(WstrTable, ListingWritesWordsUnchangedWithoutEscaping) {
@@ -584,16 +592,17 @@ TEST_F(WstrTable, ListingWritesWordsUnchangedWithoutEscaping) {
 TEST_F(WstrTable, ListingVisitsAllSlotsWhateverTheCount) {
     ASSERT_EQ(check("first"), 0);
     // A word placed in the last slot by hand is listed: the listing looks at the words alone.
-    std::strcpy(reinterpret_cast<char *>(words[499].sWord), "last");
-    words[499].nFreq = -7;
-    words[499].nStatus = 0x7FFF;
-    EXPECT_EQ(listing(words), kHeader + "1;\"first\";1;0\n"
-                                        "500;\"last\";-7;32767\n");
+    WSTR &last = words[kCapacity - 1];
+    std::strcpy(reinterpret_cast<char *>(last.sWord), "last");
+    last.nFreq = -7;
+    last.nStatus = WSTR_STATUS_NO_WORD;
+    EXPECT_EQ(listing(words), kHeader + "1;\"first\";1;0\n" + std::to_string(kCapacity) +
+                                  ";\"last\";-7;" + std::to_string(WSTR_STATUS_NO_WORD) + "\n");
 }
 
 // Runs one fixed series of calls on a fresh table, either through the simple operations or
 // through the language variants, and records every result and the final table. It passes every
-// ending of the two operations: words counted, appended, cut to 29 characters, missing or empty,
+// ending of the two operations: words counted, appended, cut to a word's length, missing or empty,
 // bad and empty slots, the frequency limit, a negative count, a full table and a count above
 // the capacity. Every word lies in a block that ends right after its zero byte.
 struct SeriesRun {
@@ -637,20 +646,20 @@ SeriesRun run_series(bool variants, int language, int code_table) {
     r.results.push_back(check("dog"));
     for (int i : {INT_MIN, -1, 0, 1, 2, 5, 6, 7, 8, 100})
         for (const std::string &w : {"the"s, "cat"s, "dog"s, "zzz"s, ""s, "\xE0\xE1"s, "k"s,
-                                     long_word, long_word.substr(0, 29)})
+                                     long_word, long_word.substr(0, kWord)})
             r.results.push_back(compare(i, w));
-    // The frequency limit: "the" at 32767, counted once more.
-    r.results.push_back(iadd_freq(words, &r.count, 0, 32765));
+    // The frequency limit: "the" at the highest, counted once more.
+    r.results.push_back(iadd_freq(words, &r.count, 0, kMaxFreq - 2));
     r.results.push_back(check("the"));
-    r.results.push_back(iadd_freq(words, &r.count, 0, -32765));
+    r.results.push_back(iadd_freq(words, &r.count, 0, -(kMaxFreq - 2)));
     with_count(-1);
-    for (int k = 0; r.count < 500 && k < 1000; ++k)
+    for (int k = 0; r.count < kCapacity && k < 2 * kCapacity; ++k)
         r.results.push_back(check(("v" + std::to_string(k)).c_str()));
     for (const char *w : {"the", "new"})
         r.results.push_back(check(w));
-    for (int i : {-1, 0, 499, 500})
+    for (int i : {-1, 0, kCapacity - 1, kCapacity})
         r.results.push_back(compare(i, "the"));
-    for (int n : {501, INT_MAX})
+    for (int n : {kCapacity + 1, INT_MAX})
         with_count(n);
     r.table = snapshot(words);
     idelete_WSTR(&words);
@@ -659,7 +668,7 @@ SeriesRun run_series(bool variants, int language, int code_table) {
 
 TEST(WstrLanguageVariants, GiveTheSameResultsAsTheSimpleOperations) {
     const SeriesRun simple = run_series(false, 0, 0);
-    ASSERT_EQ(simple.count, 500);
+    ASSERT_EQ(simple.count, kCapacity);
     for (const auto &[language, code_table] : std::vector<std::pair<int, int>>{
              {1, 866}, {7, 866}, {7, 1251}, {1, -2}, {7, -2}, {0, 0}, {-1, 12345}, {3, 1251}}) {
         SCOPED_TRACE(std::to_string(language) + "/" + std::to_string(code_table));

@@ -1,12 +1,13 @@
 # Makes the Windows zip in BUILD_DIR with CPACK, unpacks it into a scratch folder and checks it
-# as a user would find it: the files it must hold; README.txt and LICENSE.txt with CR LF line
-# ends and the readme without markup; the HTML manual pages with every reference to one of them
-# (REFERENCES: NAME.SECTION=PAGE.SECTION, joined by commas) a link, and index.html linking each;
+# as a user would find it: the files it must hold; README.txt, LICENSE.txt and NEWS.txt with
+# CR LF line ends and the readme without markup; the HTML manual pages with every reference to
+# one of them (REFERENCES: NAME.SECTION=PAGE.SECTION, joined by commas) a link, and index.html
+# linking each with the description of the page's NAME section as mandoc rendered it;
 # lexomat.pc free of the build folder, and (with PKG_CONFIG) giving paths inside the unpacked
 # folder; that lexomat.exe and lexomat-all.exe need no DLL but the system's (OBJDUMP); that
 # each, run (under EMULATOR, when given) on SAMPLE, writes EXPECTED and the closing message,
-# with Windows line ends; and that lexomat(3)'s example program, built by C_COMPILER with the
-# flags README.txt gives, against the DLL and with -static, prints the listing the page shows.
+# with Windows line ends; and that the example README.txt builds, by its gcc line run with C_COMPILER against
+# the DLL and with -static, lists LICENSE.txt as lexomat.exe does.
 set(scratch ${BUILD_DIR}/windows-zip-check)
 file(REMOVE_RECURSE ${scratch})
 file(MAKE_DIRECTORY ${scratch}/unpacked)
@@ -28,12 +29,14 @@ set(missing "")
 foreach(file
     bin/lexomat.exe bin/lexomat-all.exe bin/liblexomat.dll
     include/lexomat/WSTR.h include/lexomat/SIMPSCAN.h include/lexomat/ruseng.h
-    include/lexomat/lexomat_api.h
+    include/lexomat/lexomat_api.h include/lexomat/lexomat_version.h
     lib/liblexomat.a lib/liblexomat.dll.a
     lib/cmake/lexomat/lexomatConfig.cmake lib/pkgconfig/lexomat.pc
     doc/lexomat.1.html doc/lexomat-all.1.html doc/lexomat.3.html doc/icreate_WSTR.3.html
-    doc/sValid_Word_s.3.html doc/cis_rusalphabet.3.html doc/index.html
-    README.txt LICENSE.txt)
+    doc/sValid_Word_s.3.html
+    doc/cis_rusalphabet.3.html doc/index.html
+    examples/CMakeLists.txt examples/count_words.c examples/upper1251.c examples/read_listing.py
+    README.txt LICENSE.txt NEWS.txt)
   if(NOT EXISTS ${root}/${file})
     list(APPEND missing ${file})
   endif()
@@ -44,7 +47,7 @@ if(missing)
 endif()
 
 # The texts for Windows users: CR LF line ends only; the readme is plain text for Notepad.
-foreach(text README.txt LICENSE.txt)
+foreach(text README.txt LICENSE.txt NEWS.txt)
   file(READ ${root}/${text} hex HEX)
   string(REGEX REPLACE "(..)" " \\1" bytes "${hex}")
   string(REPLACE " 0d 0a" "" bare "${bytes}")
@@ -64,16 +67,31 @@ if(readme MATCHES "\n[=-]+\n") # file(READ) drops the carriage returns
 endif()
 
 # The manual pages: every reference to a page of the zip is a link to a page that is there, and
-# the index links every page.
+# the index links every page, with the whole description of the page's NAME section (after the
+# first " - " of what mandoc shows there, blanks folded).
 string(REPLACE "," ";" references "${REFERENCES}")
 file(GLOB pages RELATIVE ${root}/doc ${root}/doc/*.html)
 list(REMOVE_ITEM pages index.html)
 file(READ ${root}/doc/index.html index)
 foreach(page IN LISTS pages)
-  if(NOT index MATCHES "<a href=\"${page}\">")
+  string(REPLACE "." "\\." page_pattern "${page}")
+  if(NOT index MATCHES "<li><a href=\"${page_pattern}\">[^\n]*</a> &#8212; ([^\n]*)</li>\n")
     message(FATAL_ERROR "doc/index.html does not link ${page}")
   endif()
+  set(entry "${CMAKE_MATCH_1}")
   file(READ ${root}/doc/${page} html)
+  if(NOT html MATCHES "id=\"NAME\"[^\n]*\n<p class=\"Pp\">([^<]*)</p>")
+    message(FATAL_ERROR "doc/${page}: no NAME section as mandoc writes it")
+  endif()
+  string(REGEX REPLACE "[ \n]+" " " name_line "${CMAKE_MATCH_1}")
+  string(FIND "${name_line}" " - " at)
+  math(EXPR at "${at} + 3")
+  string(SUBSTRING "${name_line}" ${at} -1 description)
+  string(STRIP "${description}" description)
+  if(NOT entry STREQUAL description)
+    message(FATAL_ERROR "doc/index.html: the entry of ${page} is \"${entry}\", its NAME "
+      "section says \"${description}\"")
+  endif()
   string(REGEX REPLACE "<!--([^-]|-[^-])*-->" "" html "${html}") # the page source's comments
   foreach(reference IN LISTS references)
     string(REGEX MATCH "^([^.=]+)\\.([0-9])=(.+)$" parts "${reference}")
@@ -168,66 +186,54 @@ foreach(program lexomat lexomat-all)
       "${program}.exe ${SAMPLE}: standard error is not the closing message:\n${err}")
   endif()
 endforeach()
-# A user's program, built in the unpacked folder as README.txt says: lexomat(3)'s example, which
-# includes <lexomat/SIMPSCAN.h>, with the readme's flags (folders with / for \). The program
-# linked to the DLL finds it beside itself, as the readme asks.
+# The example README.txt builds, with its own lines, in the unpacked folder: its gcc line run
+# with C_COMPILER (folders with / for \), the DLL copied beside the program, and the program run
+# on LICENSE.txt, whose listing must be that of lexomat.exe. Built again with -static, as the
+# readme offers; each build is checked for the library it took.
 if(NOT C_COMPILER)
   message(FATAL_ERROR "C_COMPILER: no compiler given to build a program against the zip")
 endif()
-if(NOT readme MATCHES "\n  gcc -Iinclude -Iinclude\\\\lexomat -o myprog\\.exe myprog\\.c -Llib -llexomat\n")
-  message(FATAL_ERROR "README.txt: no line \"gcc -Iinclude -Iinclude\\lexomat -o myprog.exe myprog.c "
-    "-Llib -llexomat\" to build a program with")
+if(NOT readme MATCHES "\n  gcc ([^\n]*examples\\\\count_words\\.c[^\n]*)\n  copy bin\\\\liblexomat\\.dll \\.\n  count_words\\.exe LICENSE\\.txt\n")
+  message(FATAL_ERROR "README.txt: no lines \"gcc ... examples\\count_words.c ...\", "
+    "\"copy bin\\liblexomat.dll .\" and \"count_words.exe LICENSE.txt\" to build and run the example")
 endif()
-file(READ ${CMAKE_CURRENT_LIST_DIR}/../../doc/lexomat.3 page)
-function(page_block marker var)
-  set(start ".\\\" doc-test: ${marker}\n.RS\n.EX\n")
-  string(FIND "${page}" "${start}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "lexomat(3) holds no block \"doc-test: ${marker}\"")
-  endif()
-  string(LENGTH "${start}" length)
-  math(EXPR at "${at} + ${length}")
-  string(SUBSTRING "${page}" ${at} -1 block)
-  string(FIND "${block}" "\n.EE\n" end)
-  string(SUBSTRING "${block}" 0 ${end} block)
-  string(REPLACE "\\-" "-" block "${block}")
-  string(REPLACE "\\e" "\\" block "${block}")
-  set(${var} "${block}\n" PARENT_SCOPE)
-endfunction()
-page_block("c save=count.c" program)
-page_block("output" listing)
-hex_with_crlf("${listing}" listing)
-file(WRITE ${root}/myprog.c "${program}")
+string(REPLACE "\\" "/" gcc_arguments "${CMAKE_MATCH_1}")
+separate_arguments(gcc_arguments NATIVE_COMMAND "${gcc_arguments}")
 file(COPY ${root}/bin/liblexomat.dll DESTINATION ${root})
+execute_process(COMMAND ${EMULATOR} ${root}/bin/lexomat.exe LICENSE.txt
+  WORKING_DIRECTORY ${root} OUTPUT_FILE ${scratch}/licence.lexomat RESULT_VARIABLE status)
+file(READ ${scratch}/licence.lexomat listing HEX)
+if(NOT status EQUAL 0 OR NOT listing MATCHES "^224e554d42455222")  # "NUMBER"
+  message(FATAL_ERROR "lexomat.exe LICENSE.txt: exit ${status}, standard output (hex) ${listing}")
+endif()
 foreach(link dll static)
   set(static "")
-  if(link MATCHES "^static$")
+  if(link MATCHES "^static$") # not STREQUAL: "static" is also a variable here
     set(static -static)
   endif()
-  file(REMOVE ${root}/myprog.exe)
-  execute_process(COMMAND ${C_COMPILER} -Iinclude -Iinclude/lexomat -o myprog.exe myprog.c -Llib
-      -llexomat ${static}
+  file(REMOVE ${root}/count_words.exe)
+  execute_process(COMMAND ${C_COMPILER} ${gcc_arguments} ${static}
     WORKING_DIRECTORY ${root} RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "gcc -Iinclude -Iinclude\\lexomat ... ${static}: exit ${status}:\n${log}")
+    message(FATAL_ERROR "README.txt's gcc line ${static}: exit ${status}:\n${log}")
   endif()
-  execute_process(COMMAND ${EMULATOR} ${root}/myprog.exe
-    WORKING_DIRECTORY ${root} OUTPUT_FILE ${scratch}/myprog-${link} RESULT_VARIABLE status)
-  file(READ ${scratch}/myprog-${link} out HEX)
+  execute_process(COMMAND ${EMULATOR} ${root}/count_words.exe LICENSE.txt
+    WORKING_DIRECTORY ${root} OUTPUT_FILE ${scratch}/licence-${link} RESULT_VARIABLE status)
+  file(READ ${scratch}/licence-${link} out HEX)
   if(NOT status EQUAL 0 OR NOT out STREQUAL listing)
-    message(FATAL_ERROR "lexomat(3)'s example linked ${static} to the zip's library: exit "
-      "${status}, standard output (hex) ${out}, not the page's listing with CR LF ${listing}")
+    message(FATAL_ERROR "count_words.exe LICENSE.txt, linked ${static}: exit ${status}, "
+      "standard output (hex) ${out}, not lexomat.exe's listing ${listing}")
   endif()
   # Which library it took: the DLL, or with -static the static library.
   if(OBJDUMP)
-    execute_process(COMMAND ${OBJDUMP} -p ${root}/myprog.exe OUTPUT_VARIABLE headers)
+    execute_process(COMMAND ${OBJDUMP} -p ${root}/count_words.exe OUTPUT_VARIABLE headers)
     string(TOLOWER "${headers}" headers)
     set(took static)
     if(headers MATCHES "dll name: liblexomat\\.dll")
       set(took dll)
     endif()
     if(NOT took STREQUAL link)
-      message(FATAL_ERROR "myprog.exe linked with \"${static}\" took the ${took} library")
+      message(FATAL_ERROR "count_words.exe linked with \"${static}\" took the ${took} library")
     endif()
   endif()
 endforeach()
@@ -235,4 +241,4 @@ endforeach()
 message(STATUS "${PACKAGE}.zip: every file there, the texts with CR LF, the pages linked, "
   "lexomat.pc relocatable, lexomat.exe and lexomat-all.exe import only system DLLs and list "
   "the sample, "
-  "lexomat(3)'s example builds with the readme's flags and runs")
+  "the readme's example builds and lists the licence as lexomat.exe does")

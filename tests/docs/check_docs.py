@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs what the documentation shows, against a built tree, or checks the manual pages.
 
-Usage: check_docs.py --check blocks|pages --source SOURCE-DIR --build BUILD-DIR [--cmake CMAKE]
+Usage: check_docs.py --check blocks|pages --source SOURCE-DIR --build BUILD-DIR --version VERSION
+                     [--cmake CMAKE]
 
 Either check first installs the build into a temporary prefix (CMAKE --install).
 
@@ -12,9 +13,11 @@ pages   Checks the installed manual pages: "man 3 NAME" finds a page for every f
         INCLUDE/*.h marks LEXOMAT_API (api_declarations.py reads them), whose synopsis and
         description show the function's declaration as the header has it; every page is
         lint-clean (mandoc -Tlint, groff -ww -z -man: not one message; a link page, one line
-        ".so man3/PAGE.3", is checked by resolving it, as mandoc warns of every .so); and a
-        compressed page was made by gzip -9n (no name, no time stamp). This is the one place
-        where the pages are linted.
+        ".so man3/PAGE.3", is checked by resolving it, as mandoc warns of every .so); every
+        page's .TH line names "lexomat VERSION", the project's version, as the newest entry of
+        the installed release notes share/doc/lexomat/NEWS.md does; and a compressed page was
+        made by gzip -9n (no name, no time stamp). This is the one place where the pages are
+        linted.
 
 When a tool that the check needs is not installed, it prints "NAME: skipped, ..." with the
 tools missing and their Debian packages, and exits with 0 (the test's SKIP_REGULAR_EXPRESSION).
@@ -66,8 +69,10 @@ Options (after the mode):
 The scratch folder of a document is a copy of the source tree (without build folders and
 .git) with "build" a link to the build folder; its blocks run in order in it, so a file one
 block writes is there for the next. The environment has the installed prefix first on PATH,
-and PKG_CONFIG_PATH, CMAKE_PREFIX_PATH, LD_LIBRARY_PATH and MANPATH pointing into it, and
-LC_ALL=C.UTF-8.
+and PKG_CONFIG_PATH, CMAKE_PREFIX_PATH, LD_LIBRARY_PATH and MANPATH pointing into it,
+LC_ALL=C.UTF-8, and TMPDIR a folder of this run's own, so that mktemp in a block makes its
+folder there. A block that runs may not name a fixed path in /tmp, which two checkouts tested
+at once would share: it writes into the scratch folder or a folder from mktemp.
 
 Exit status: 0 when everything passed or the check was skipped, 1 otherwise.
 """
@@ -208,9 +213,10 @@ def document_blocks(source):
 # ---- running a block --------------------------------------------------------------------------
 
 class Context:
-    def __init__(self, source, build, tmp, prefix, libdir, c_flags):
+    def __init__(self, source, build, tmp, prefix, libdir, c_flags, version):
         self.source, self.build, self.tmp, self.prefix, self.libdir = \
             source, build, tmp, prefix, libdir
+        self.version = version
         self.shared_dir = None
         self.env = dict(os.environ)
         tools = []
@@ -227,6 +233,7 @@ class Context:
         for var in ("LANG", "LANGUAGE", "MAKEFLAGS", "DESTDIR"):
             self.env.pop(var, None)
         lib = os.path.join(prefix, libdir)
+        os.makedirs(os.path.join(tmp, "tmp"))
         self.env.update(
             PATH=os.pathsep.join(tools + [os.path.join(prefix, "bin"), os.environ.get("PATH", "")]),
             PKG_CONFIG_PATH=os.path.join(lib, "pkgconfig"),
@@ -234,6 +241,7 @@ class Context:
             LD_LIBRARY_PATH=lib,
             MANPATH=os.path.join(prefix, "share", "man"),
             LC_ALL="C.UTF-8",
+            TMPDIR=os.path.join(tmp, "tmp"),
             PYTHONIOENCODING="utf-8",
             PYTHONDONTWRITEBYTECODE="1")
 
@@ -268,6 +276,10 @@ class Context:
             if r.returncode != 0:
                 raise RuntimeError("cannot build a shared library: " + r.stderr.decode())
         return self.shared_dir
+
+
+# A path in /tmp written out, as opposed to one under $TMPDIR or from mktemp.
+FIXED_TMP = re.compile(r"(?<![\w.$}/-])/tmp(?![\w.-])")
 
 
 def drop_build_commands(text):
@@ -456,6 +468,14 @@ def run_document(ctx, name, blocks):
         if cwd is None:
             cwd = ctx.scratch(name)
         text = program_text(block)
+        fixed = FIXED_TMP.search(text)
+        if fixed:
+            line = text[:fixed.start()].count("\n") + 1
+            fail(block.where, f"line {line} of the block names a fixed path in /tmp, which "
+                              "another checkout tested at once shares: use the scratch folder "
+                              "or a folder from mktemp")
+            previous = None
+            continue
         if block.options.get("save"):
             open(os.path.join(cwd, block.options["save"]), "w").write(text)
         if block.mode == "transcript":
@@ -573,13 +593,25 @@ def check_pages(ctx, declarations):
         open(os.path.join(lint_root, rel), "w", encoding="utf-8").write(page_text(p))
         plain.append(rel)
     for rel in plain:
-        if re.fullmatch(r"\.so \S+\n", open(os.path.join(lint_root, rel)).read()):
+        text = open(os.path.join(lint_root, rel), encoding="utf-8").read()
+        if re.fullmatch(r"\.so \S+\n", text):
             continue  # a link page: resolved below; the page it names is linted itself
+        title = re.search(r"^\.TH (.*)$", text, re.M)
+        words = shlex.split(title.group(1)) if title else []
+        if len(words) < 4 or words[3] != f"lexomat {ctx.version}":
+            fail(rel, f".TH does not name the version lexomat {ctx.version}: "
+                      f"{title.group(0) if title else 'no .TH line'}")
         for argv in (["mandoc", "-Tlint"], ["groff", "-ww", "-z", "-man"]):
             r = run([*argv, rel], cwd=lint_root)
             messages = decode(r.stdout + r.stderr).strip()
             if r.returncode != 0 or messages:
                 fail(f"{argv[0]} {rel}", messages or f"exit {r.returncode}")
+
+    news = os.path.join(ctx.prefix, "share", "doc", "lexomat", "NEWS.md")
+    newest = re.search(r"^## (.*)$", open(news, encoding="utf-8").read(), re.M) \
+        if os.path.exists(news) else None
+    if not newest or newest.group(1).strip() != ctx.version:
+        fail("NEWS.md", f"not installed, or its newest entry is not {ctx.version}")
 
     # Every function has a section 3 page of its name, which is a page or a link to one that
     # names the function.
@@ -640,6 +672,7 @@ def main():
     ap.add_argument("--source", required=True)
     ap.add_argument("--build", required=True)
     ap.add_argument("--cmake", default="cmake", help="the cmake that installs the build")
+    ap.add_argument("--version", required=True, help="the project's version")
     args = ap.parse_args()
     name = "docs" if args.check == "blocks" else "docs_pages"
     missing = missing_tools(args.check)
@@ -664,7 +697,7 @@ def main():
         if r.returncode != 0:
             sys.exit("cmake --install failed:\n" + decode(r.stdout + r.stderr))
         ctx = Context(source, build, tmp, prefix, cache.get("CMAKE_INSTALL_LIBDIR", "lib"),
-                      cache.get("CMAKE_C_FLAGS", ""))
+                      cache.get("CMAKE_C_FLAGS", ""), args.version)
         if args.check == "pages":
             check_pages(ctx, declarations)
         else:

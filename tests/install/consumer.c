@@ -11,7 +11,9 @@
  *
  * Exits with 0 when every check passes, else with 1 and a message on standard error.
  *
- * The headers are included both ways that the installed package offers.
+ * The headers are included both ways that the installed package offers. LEXOMAT_EXPECTED_VERSION
+ * is the version of the package under test as its build or its package metadata gives it (a
+ * string); the version macros must spell it.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,6 +22,15 @@
 #include "ruseng.h"
 #include <lexomat/SIMPSCAN.h>
 #include <lexomat/WSTR.h>
+#include <lexomat/lexomat_version.h>
+
+#ifndef LEXOMAT_EXPECTED_VERSION
+#error "define LEXOMAT_EXPECTED_VERSION as the version of the package under test"
+#endif
+/* The numbers serve the preprocessor, as a program that needs a version would use them. */
+#if LEXOMAT_VERSION_MAJOR < 1 || LEXOMAT_VERSION_MINOR < 0 || LEXOMAT_VERSION_PATCH < 0
+#error "the version numbers are not numbers"
+#endif
 
 static int failures = 0;
 
@@ -42,6 +53,7 @@ int main(int argc, char **argv) {
     /* a Russian word in small letters of code page 1251, a space and the Latin letter x */
     static const unsigned char cyrillic[] = "\xef\xf0\xe8\xe2\xe5\xf2 x\n";
     static char report_bytes[4096], expected_bytes[4096];
+    char numbers[32];
     WSTR *table = NULL;
     int count = 0;
     int pos = 0;
@@ -57,6 +69,12 @@ int main(int argc, char **argv) {
         return 1;
     }
     check(sizeof(WSTR) == 36, "sizeof(WSTR) is not 36");
+    snprintf(numbers, sizeof numbers, "%d.%d.%d", LEXOMAT_VERSION_MAJOR, LEXOMAT_VERSION_MINOR,
+             LEXOMAT_VERSION_PATCH);
+    check(strcmp(LEXOMAT_VERSION, LEXOMAT_EXPECTED_VERSION) == 0,
+          "LEXOMAT_VERSION is not the version of the package");
+    check(strcmp(numbers, LEXOMAT_VERSION) == 0,
+          "LEXOMAT_VERSION_MAJOR, _MINOR and _PATCH do not spell LEXOMAT_VERSION");
     check(is_valid_symbol(0, line) == 't' && is_valid_symbol(3, line) == 0, "is_valid_symbol");
     if (icreate_WSTR(&table) != WSTR_DONE || table == NULL) {
         fprintf(stderr, "consumer: icreate_WSTR\n");

@@ -19,6 +19,9 @@
 /* Counts one calloc call; nonzero when it is the one to fail. */
 int failalloc_count_call(void);
 
+/* The file descriptors above 2 open now. */
+int failalloc_open_descriptors(void);
+
 /* Writes the report to FAILALLOC_REPORT, if set; made to run at exit. */
 void failalloc_write_report(void);
 

@@ -47,10 +47,7 @@ static int descriptor_is_open(int fd) {
 }
 #endif
 
-void failalloc_write_report(void) {
-    const char *path = getenv("FAILALLOC_REPORT");
-    if (path == NULL || *path == '\0')
-        return;
+int failalloc_open_descriptors(void) {
 #ifdef _WIN32
     _invalid_parameter_handler previous = _set_invalid_parameter_handler(ignore_invalid_parameter);
 #endif
@@ -60,6 +57,14 @@ void failalloc_write_report(void) {
 #ifdef _WIN32
     _set_invalid_parameter_handler(previous);
 #endif
+    return open_descriptors;
+}
+
+void failalloc_write_report(void) {
+    const char *path = getenv("FAILALLOC_REPORT");
+    if (path == NULL || *path == '\0')
+        return;
+    const int open_descriptors = failalloc_open_descriptors();
     FILE *report = fopen(path, "w");
     if (report == NULL)
         return;

@@ -107,7 +107,7 @@ Run run_lexomat(const std::vector<std::string> &args, const Options &options) {
     child.command = words_of(LEXOMAT_EMULATOR);
     for (const std::string &word : words_of(std::getenv("LEXOMAT_WRAPPER")))
         child.command.push_back(word);
-    const char *const built = options.which == Program::All ? LEXOMAT_ALL_BIN : LEXOMAT_BIN;
+    const char *const built = options.which == Which::All ? LEXOMAT_ALL_BIN : LEXOMAT_BIN;
     child.command.push_back(options.program.empty() ? built : options.program);
     child.command.insert(child.command.end(), args.begin(), args.end());
     child.environment = child_environment(options.env);
@@ -137,7 +137,7 @@ void expect_run(const Run &run, const std::string &out, const std::string &err, 
     EXPECT_EQ(run.exit_code, exit_code) << "exit code";
 }
 
-Options failing_calloc(unsigned long nth, const std::string &report, Program which) {
+Options failing_calloc(unsigned long nth, const std::string &report, Which which) {
     Options options;
     options.which = which;
     options.env = {{"FAILALLOC_NTH", std::to_string(nth)}, {"FAILALLOC_REPORT", report}};
@@ -154,13 +154,13 @@ Options failing_calloc(unsigned long nth, const std::string &report, Program whi
     options.env.push_back({"ASAN_OPTIONS", asan_options});
 #else
     options.program =
-        which == Program::All ? LEXOMAT_ALL_CALLOC_WRAPPED_BIN : LEXOMAT_CALLOC_WRAPPED_BIN;
+        which == Which::All ? LEXOMAT_ALL_CALLOC_WRAPPED_BIN : LEXOMAT_CALLOC_WRAPPED_BIN;
 #endif
     return options;
 }
 
 unsigned long count_callocs(const std::string &file, const std::string &listing_text,
-                            const std::string &err, Program which) {
+                            const std::string &err, Which which) {
     const std::string report = Scratch::get().dir() + "/calloc-count";
     std::error_code ignored;
     fs::remove(fs::u8path(report), ignored);
@@ -171,7 +171,7 @@ unsigned long count_callocs(const std::string &file, const std::string &listing_
 }
 
 DescriptorRun run_counting_descriptors(const std::vector<std::string> &args, unsigned long nth,
-                                       Stdout stdout_mode, Program which) {
+                                       Stdout stdout_mode, Which which) {
     const std::string report = Scratch::get().dir() + "/descriptors";
     std::error_code ignored;
     fs::remove(fs::u8path(report), ignored);
@@ -190,7 +190,7 @@ DescriptorRun run_counting_descriptors(const std::vector<std::string> &args, uns
 int inherited_descriptors() {
     static const int inherited = [] {
         const DescriptorRun usage = run_counting_descriptors({}, 0);
-        expect_run(usage.run, "", kUsage, 1);
+        expect_run(usage.run, "", message::usage, exit_code::usage);
         EXPECT_GE(usage.left_open, 0) << "failalloc wrote no count of descriptors";
         return usage.left_open;
     }();

@@ -19,6 +19,7 @@
 #define LEXOMAT_TESTS_RUN_LEXOMAT_H
 
 #include "child_process.h"
+#include "program_model.h"
 
 #include <gtest/gtest.h>
 
@@ -42,13 +43,13 @@ constexpr bool kWindows = false;
 // Running lexomat
 
 // The program run: lexomat, or lexomat-all, its companion without the table's limits.
-enum class Program { Lexomat, All };
+enum class Which { Lexomat, All };
 
 struct Options {
     std::vector<std::pair<std::string, std::string>> env; // added to (or replacing) the parent's
     Stdout stdout_mode = Stdout::Captured;
     std::size_t pipe_bytes = 0; // Stdout::Pipe: bytes read before the pipe is closed
-    Program which = Program::Lexomat;
+    Which which = Which::Lexomat;
     std::string program; // run in place of `which` when not empty: a test build or a helper
 };
 
@@ -79,7 +80,7 @@ class Scratch {
 // The bytes of a file, by its UTF-8 path.
 std::string read_file(const std::string &path);
 
-// Runs lexomat (options.which) with the given arguments; standard input is the null device.
+// Runs lexomat with the given arguments; standard input is the null device.
 Run run_lexomat(const std::vector<std::string> &args, const Options &options = {});
 
 void expect_run(const Run &run, const std::string &out, const std::string &err, int exit_code);
@@ -91,11 +92,11 @@ void expect_run(const Run &run, const std::string &out, const std::string &err, 
 // Options that run `which` with calloc call nth failing (0: none) and write the number of calls
 // and of descriptors left open to the file `report` (empty: nowhere).
 Options failing_calloc(unsigned long nth, const std::string &report = "",
-                       Program which = Program::Lexomat);
+                       Which which = Which::Lexomat);
 
 // The number of calloc calls of a run over the file, each checked to succeed.
 unsigned long count_callocs(const std::string &file, const std::string &listing_text,
-                            const std::string &err, Program which = Program::Lexomat);
+                            const std::string &err, Which which = Which::Lexomat);
 
 // A run as run_lexomat makes it (with the given standard output), calloc call nth failing (0:
 // none), and the number of descriptors above 2 that lexomat left open at its exit, from
@@ -106,77 +107,71 @@ struct DescriptorRun {
 };
 DescriptorRun run_counting_descriptors(const std::vector<std::string> &args, unsigned long nth,
                                        Stdout stdout_mode = Stdout::Captured,
-                                       Program which = Program::Lexomat);
+                                       Which which = Which::Lexomat);
 
 // The descriptors lexomat inherits: what a run that opens nothing, a usage error, leaves open.
 int inherited_descriptors();
 
 // ---------------------------------------------------------------------------------------------
-// Expected bytes
+// Expected bytes: from the model of the program (program_model.h)
 
-const std::string kUsage = "\nUsage: lexomat[.exe] filename.ext\n";
-const std::string kOpenFailed = "\nError 002: Bad Data or File not Found.";
-const std::string kNoTable = "\nError 003: permanent Error\nPlease contact with author\n";
-const std::string kReadFailed = "\nError 002: Can't read the String";
-const std::string kNoMemory = "\nError 002: No Memory.";
-const std::string kWordRefused = "\nError 004: permanent Error\nPlease contact with author\n";
-const std::string kDone = "\nProgram terminated succesfully!\n";
-const std::string kWriteFailed = "\nError 002: Can't write the Listing";
+namespace message = program_model::message;
+namespace exit_code = program_model::exit_code;
+using program_model::listing;
+using program_model::Row;
 
-const std::string kHeader = "\"NUMBER\";\"WORD\";\"FREQ\";\"STATUS\"\n";
-
-struct Row {
-    std::string word;
-    int freq;
-    int status;
-};
-
-// The listing of words numbered 1, 2, ... in the given order, and the two closing line breaks.
-inline std::string listing(const std::vector<Row> &rows) {
-    std::string text = kHeader;
-    int number = 0;
-    for (const Row &row : rows) {
-        text += std::to_string(++number) + ";\"" + row.word + "\";" + std::to_string(row.freq) +
-                ";" + std::to_string(row.status) + "\n";
-    }
-    return text + "\n\n";
+inline void expect_run(const Run &run, const program_model::Outcome &expected) {
+    expect_run(run, expected.out, expected.err, expected.exit_code);
 }
 
-const std::string kEmptyListing = listing({});
+// What lexomat writes and returns for a readable file holding `text`.
+inline program_model::Outcome lexomat_outcome(const std::string &text) {
+    return program_model::run(text, program_model::lexomat_limits());
+}
+
+const std::string kEmptyListing = listing(std::vector<Row>{});
 
 // String literals that may hold zero bytes.
 template <std::size_t N> std::string bytes(const char (&text)[N]) {
     return std::string(text, N - 1);
 }
 
-inline std::string repeat(const std::string &text, int times) {
+inline std::string repeat(const std::string &text, std::size_t times) {
     std::string result;
-    result.reserve(text.size() * static_cast<std::size_t>(times));
-    for (int i = 0; i < times; ++i)
+    result.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
         result += text;
     return result;
 }
 
 // The n-th of up to 17576 distinct words of three small letters: "aaa", "aab", ...
-inline std::string word_number(int n) {
+inline std::string word_number(std::size_t n) {
     const char word[] = {static_cast<char>('a' + n / 676), static_cast<char>('a' + n / 26 % 26),
                          static_cast<char>('a' + n % 26), '\0'};
     return word;
 }
 
 // n distinct words, each followed by suffix and a line break, and the rows they list as.
-inline std::pair<std::string, std::vector<Row>> distinct_words(int n,
+inline std::pair<std::string, std::vector<Row>> distinct_words(std::size_t n,
                                                                const std::string &suffix = "") {
     std::string text;
     std::vector<Row> rows;
-    for (int i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         text += word_number(i) + suffix + "\n";
         rows.push_back({word_number(i) + suffix, 1, 0});
     }
     return {text, rows};
 }
 
-const std::string kLetters29 = "abcdefghijklmnopqrstuvwxyzABC";
+// A word of the most bytes that count, and longer runs: the letters a to z and A to Z in turn.
+inline std::string letters(std::size_t size) {
+    const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string text;
+    for (std::size_t k = 0; k < size; ++k)
+        text += alphabet[k % alphabet.size()];
+    return text;
+}
+const std::string kLongestWord = letters(program_model::kMaxWord);
 
 } // namespace lexomat_test
 

@@ -5,13 +5,15 @@
 
 #include "SIMPSCAN.h"
 #include "guarded_bytes.h"
+#include "hex_dump.h"
+#include "named_cases.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ namespace scan_support {
 using Scanner = std::function<short(unsigned char **, const unsigned char *, int *)>;
 
 using lexomat_test::GuardedBytes;
+using lexomat_test::printable;
 
 // sValid_Word bound to a language and a code table.
 inline Scanner letters(int language, int code_table) {
@@ -30,20 +33,20 @@ inline Scanner letters(int language, int code_table) {
     };
 }
 
-// The bytes with everything outside printable ASCII (and the backslash) written as \xNN.
-inline std::string printable(const std::string &bytes) {
-    std::string out;
-    for (const char byte : bytes) {
-        const auto c = static_cast<unsigned char>(byte);
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        }
-    }
-    return out;
+// A scanner with the name its parameterised cases carry, and both scanners so named:
+// sValid_Word_s, and sValid_Word for both languages in code table 1251.
+struct NamedScanner {
+    const char *name;
+    Scanner scan;
+};
+
+inline void PrintTo(const NamedScanner &s, std::ostream *os) {
+    *os << s.name;
+}
+
+inline auto both_scanners() {
+    return ::testing::Values(NamedScanner{"Simple", sValid_Word_s},
+                             NamedScanner{"Letters", letters(0, 1251)});
 }
 
 // A pointer value that no call may leave in *str on the end of a line.
@@ -52,8 +55,8 @@ inline unsigned char *not_set() {
     return &marker;
 }
 
-// Checks that a delivered buffer holds a word of at most 29 characters and zero bytes from its
-// end through byte 29 (its 30th byte), and returns the word.
+// Checks that a delivered buffer holds a word shorter than the buffer and zero bytes from its end
+// through the buffer's last byte, and returns the word.
 inline std::string word_in(const unsigned char *buf) {
     const char *c = reinterpret_cast<const char *>(buf);
     const size_t len = strnlen(c, SCAN_WORD_SIZE);
