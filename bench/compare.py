@@ -1,14 +1,21 @@
 #!/usr/bin/env python3
-"""Whole-program comparison of lexomat with the tools a user would pick instead.
+"""Whole-program comparison of lexomat-all and lexomat with the tools a user would pick instead.
 
-For every workload it first checks that each tool finds the same words with the same counts as
-lexomat (the awk and Python peers also in the same first-appearance order; tr | sort | uniq -c
-as a set), then times all tools interleaved, several rounds, each round in a rotated order, and
-prints a Markdown table per workload: the median wall time, the median of the per-round ratios
-lexomat / tool (below 1: lexomat is faster), and the peak memory (max RSS, measured by
-/usr/bin/time in one run of its own; for a pipeline, its largest process). Last come two tables
-of all workloads side by side: the ratios (the table that bench/README.md shows) and
-the peak memory.
+For every workload it first checks each tool against the generator's recount of the file (the
+word rule applied by gen_workload.py, not by lexomat's code): the same words with the same
+counts, in the same first-appearance order for the programs and the awk and Python peers, as a
+set for tr | sort | uniq -c. On the workloads lexomat lists, lexomat-all must also write exactly
+lexomat's listing, byte for byte; on the large-vocabulary workload lexomat must end with exit 4
+and no listing, which the tables show as "exit 4". Any disagreement stops the script before
+timing.
+
+Then it times all tools interleaved, several rounds, each round in a rotated order, output to
+/dev/null and the file in the page cache, and prints a Markdown table per workload: the median
+wall time, the median of the per-round ratios tool / reference (above 1: the reference is
+faster; the reference is lexomat-all, or lexomat without it), and the peak memory (max RSS,
+measured by /usr/bin/time in one run of its own; for a pipeline, its largest process). Last
+comes one row a workload: the reference's time, every other tool's ratio, the fastest peer (the
+one with the lowest ratio), and the peak memory of the reference and of mawk.
 
 Peers, all with LC_ALL=C, so that every byte is one character:
   mawk, gawk     an associative array and a first-appearance list; FS is the separator class
@@ -19,14 +26,15 @@ Peers, all with LC_ALL=C, so that every byte is one character:
                  interpreter running this script, not a shell shim).
   wc -w, cat     floors: they read the same bytes but do not do the job; not checked.
 
-Usage: compare.py [LEXOMAT] [WORKDIR] [--runs N] [--workloads NAME ...] [--no-install]
-LEXOMAT defaults to build/lexomat, WORKDIR to /tmp/lexomat-bench; missing workloads are
-generated there with gen_workload.py. gawk is installed with apt-get when missing (and we are
-root), else its rows are skipped with a note.
+Usage: compare.py [LEXOMAT] [WORKDIR] [--all LEXOMAT_ALL] [--runs N] [--workloads NAME ...]
+                  [--no-install]
+LEXOMAT defaults to build/lexomat, LEXOMAT_ALL to lexomat-all beside it (left out with a note
+when missing), WORKDIR to bench-data beside LEXOMAT; missing workloads are generated there with
+gen_workload.py. gawk is installed with apt-get when missing (and we are root), else its rows
+are skipped with a note.
 """
 
 import argparse
-import json
 import os
 import re
 import shutil
@@ -36,12 +44,16 @@ import sys
 import tempfile
 import time
 
+from gen_workload import LISTED, WORKLOADS, recount
+
 GNU_TIME = "/usr/bin/time"
 HERE = os.path.dirname(os.path.abspath(__file__))
-WORKLOADS = ["small", "natural", "natural-large", "separators", "worst"]
 ENV = dict(os.environ, LC_ALL="C")
 ENV.pop("LANG", None)
 ENV.pop("LANGUAGE", None)
+EXIT_TABLE_FULL = 4  # lexomat's exit status when a text holds more distinct words than it can
+FLOORS = ("wc -w", "cat")
+PROGRAMS = ("lexomat-all", "lexomat")
 
 AWK_PROGRAM = r"""BEGIN { FS = "[\001-,.-@]+" }
 { for (i = 1; i <= NF; i++) if ($i != "") { if (!($i in c)) o[++n] = $i; c[$i]++ } }
@@ -60,26 +72,7 @@ for word, n in counts.items():
 """
 
 
-def tools(lexomat, have_gawk):
-    """name -> (argv builder taking the file, kind of check)."""
-    t = {
-        "lexomat": (lambda f: [lexomat, f], "ordered"),
-        "mawk": (lambda f: ["mawk", AWK_PROGRAM, f], "ordered"),
-    }
-    if have_gawk:
-        t["gawk"] = (lambda f: ["gawk", AWK_PROGRAM, f], "ordered")
-    t["tr+sort+uniq"] = (
-        lambda f: ["sh", "-c", "tr -cs '\\055\\101-\\377' '\\n' < \"$1\" | sort | uniq -c",
-                   "sh", f],
-        "set",
-    )
-    t["python Counter"] = (lambda f: [sys.executable, "-c", PY_PROGRAM, f], "ordered")
-    t["wc -w"] = (lambda f: ["wc", "-w", f], None)
-    t["cat"] = (lambda f: ["cat", f], None)
-    return t
-
-
-def parse_lexomat(out):
+def parse_listing(out):
     rows = []
     for line in out.split(b"\n")[1:]:
         m = re.fullmatch(rb'(\d+);"(.*)";(-?\d+);(-?\d+)', line)
@@ -106,7 +99,24 @@ def parse_uniq(out):
     return rows
 
 
-PARSERS = {"lexomat": parse_lexomat, "tr+sort+uniq": parse_uniq}
+def tools(lexomat, companion, have_gawk):
+    """name -> (argv builder taking the file, parser of its output or None: not checked,
+    True when its order is checked too)."""
+    t = {}
+    if companion:
+        t["lexomat-all"] = (lambda f: [companion, f], parse_listing, True)
+    t["lexomat"] = (lambda f: [lexomat, f], parse_listing, True)
+    t["mawk"] = (lambda f: ["mawk", AWK_PROGRAM, f], parse_pairs, True)
+    if have_gawk:
+        t["gawk"] = (lambda f: ["gawk", AWK_PROGRAM, f], parse_pairs, True)
+    t["tr+sort+uniq"] = (
+        lambda f: ["sh", "-c", "tr -cs '\\055\\101-\\377' '\\n' < \"$1\" | sort | uniq -c",
+                   "sh", f],
+        parse_uniq, False)
+    t["python Counter"] = (lambda f: [sys.executable, "-c", PY_PROGRAM, f], parse_pairs, True)
+    t["wc -w"] = (lambda f: ["wc", "-w", f], None, False)
+    t["cat"] = (lambda f: ["cat", f], None, False)
+    return t
 
 
 def run_once(argv, capture=False):
@@ -144,29 +154,36 @@ def ensure_gawk(allow_install):
 
 
 def check_workload(name, path, table):
-    """Every checked tool must give lexomat's words and counts. Returns a list of failures."""
+    """Every checked tool must give the recount's words and counts. Returns the failures and
+    the recount's statistics."""
+    stats, expected = recount(path)
+    expected = list(expected.items())
+    listed = name in LISTED
     failures = []
-    results = {}
-    for tool, (argv, kind) in table.items():
-        if kind is None:
+    outputs = {}
+    for tool, (argv, parse, ordered) in table.items():
+        if parse is None:
             continue
         _, _, rc, out = run_once(argv(path), capture=True)
+        outputs[tool] = out
+        if tool == "lexomat" and not listed:
+            if rc != EXIT_TABLE_FULL or out:
+                failures.append(f"{name}: lexomat exited with {rc} and wrote {len(out)} bytes, "
+                                f"not exit {EXIT_TABLE_FULL} and no listing")
+            continue
         if rc != 0:
             failures.append(f"{name}: {tool} exited with {rc}")
             continue
-        results[tool] = (PARSERS.get(tool, parse_pairs)(out), kind)
-    if "lexomat" not in results:
-        return failures + [f"{name}: no lexomat result to check against"]
-    reference = results["lexomat"][0]
-    if not reference:
-        failures.append(f"{name}: lexomat listed no words")
-    for tool, (rows, kind) in results.items():
-        same = rows == reference if kind == "ordered" else dict(rows) == dict(reference)
-        if not same:
-            diff = set(rows) ^ set(reference)
-            failures.append(f"{name}: {tool} differs from lexomat ({kind}); e.g. "
-                            f"{sorted(diff)[:3] if diff else 'same pairs, other order'}")
-    return failures
+        rows = parse(out)
+        if rows == expected or (not ordered and sorted(rows) == sorted(expected)):
+            continue
+        diff = sorted(set(rows) ^ set(expected))
+        failures.append(f"{name}: {tool} differs from the recount"
+                        f"{' (order checked)' if ordered else ''}; e.g. "
+                        f"{diff[:3] if diff else 'same pairs, other order'}")
+    if listed and "lexomat-all" in outputs and outputs["lexomat-all"] != outputs["lexomat"]:
+        failures.append(f"{name}: lexomat-all's listing is not lexomat's, byte for byte")
+    return failures, stats
 
 
 def peak_rss(argv):
@@ -180,8 +197,7 @@ def peak_rss(argv):
     return run_once(argv)[1]
 
 
-def time_workload(path, table, runs):
-    names = list(table)
+def time_workload(path, table, names, runs):
     times = {n: [] for n in names}
     run_once(["cat", path])  # into the page cache
     for r in range(runs):
@@ -197,10 +213,12 @@ def fmt_kib(k):
     return f"{k / 1024:.1f} MiB" if k >= 1024 else f"{k} KiB"
 
 
-def ratios_of(times):
-    """tool -> the median over the rounds of lexomat's time / the tool's time."""
-    lex = times["lexomat"]
-    return {n: statistics.median(a / b for a, b in zip(lex, ts)) for n, ts in times.items()}
+def ratios_of(times, ref):
+    """tool -> the median over the rounds of the tool's time / the reference's time."""
+    if ref not in times:
+        return {}
+    return {n: statistics.median(a / b for a, b in zip(ts, times[ref]))
+            for n, ts in times.items()}
 
 
 def size_label(size):
@@ -208,53 +226,67 @@ def size_label(size):
     return f"{round(size / 2**20)} MiB" if size >= 2**20 else f"{round(size / 1024)} KiB"
 
 
-def combined(results, runs):
-    """The workloads side by side: the ratios, then the peak memory. results holds
-    (workload, size, times, rss) in order; a tool missing from a workload shows a dash."""
-    tools_seen = []
-    for _, _, times, _ in results:
-        tools_seen += [n for n in times if n not in tools_seen]
-    head = "| tool | " + " | ".join(f"{w} ({size_label(size)})" for w, size, _, _ in results) + " |"
-    rule = "|---|" + "---:|" * len(results)
-    ratios = [ratios_of(times) for _, _, times, _ in results]
-    lines = [f"lexomat / tool, median of {runs} interleaved rounds (below 1: lexomat is faster):",
-             "", head, rule]
-    for n in tools_seen:
-        lines.append(f"| {n} | " + " | ".join(f"{r[n]:.2f}" if n in r else "-" for r in ratios)
-                     + " |")
-    lines += ["", "Peak RSS:", "", "| tool | " + " | ".join(w for w, _, _, _ in results) + " |",
-              rule]
-    for n in tools_seen:
-        lines.append(f"| {n} | " + " | ".join(fmt_kib(rss[n]) if n in rss else "-"
-                                               for _, _, _, rss in results) + " |")
+class Result:
+    def __init__(self, name, stats, times, rss, ref):
+        self.name, self.stats, self.times, self.rss = name, stats, times, rss
+        self.ratios = ratios_of(times, ref)
+        self.untimed = "" if name in LISTED else f"exit {EXIT_TABLE_FULL}"  # lexomat's cell
+
+    def cell(self, tool, value):
+        if tool == "lexomat" and self.untimed:
+            return self.untimed
+        return value(tool) if tool in self.times else "-"
+
+    def fastest_peer(self):
+        """The peer the reference gains least on, round by round: the lowest median ratio (two
+        peers close in median time may rank the other way by time alone)."""
+        peers = [n for n in self.times if n not in PROGRAMS + FLOORS]
+        return min(peers, key=lambda n: self.ratios[n]) if peers and self.ratios else None
+
+
+def report(r, ref, runs):
+    s = r.stats
+    lines = [f"### {r.name}: {s['bytes'] / 1e6:.2f} MB, {s['words']:,} words, "
+             f"{s['empty_words']:,} empty words, {s['distinct']:,} distinct, {runs} runs each",
+             "", f"| tool | median time | tool / {ref} | peak RSS |", "|---|---:|---:|---:|"]
+    for n, ts in r.times.items():
+        ratio = f"{r.ratios[n]:.2f}" if r.ratios else "-"
+        lines.append(f"| {n} | {statistics.median(ts) * 1e3:.1f} ms | {ratio} | "
+                     f"{fmt_kib(r.rss[n])} |")
+    if r.untimed:
+        lines.append(f"| lexomat | {r.untimed}: more distinct words than its table holds, "
+                     f"not timed | | |")
     return "\n".join(lines)
 
 
-def report(name, stats, times, rss, runs):
-    size = stats.get("bytes", 0)
-    lines = [f"### {name}: {size / 1e6:.2f} MB, {stats.get('words', 0):,} words, "
-             f"{stats.get('empty_words', 0):,} empty words, {stats.get('distinct', 0)} distinct, "
-             f"{runs} runs each", "",
-             "| tool | median time | lexomat / tool | peak RSS |",
-             "|---|---:|---:|---:|"]
-    ratios = ratios_of(times)
-    for n, ts in times.items():
-        lines.append(f"| {n} | {statistics.median(ts) * 1e3:.1f} ms | {ratios[n]:.2f} | "
-                     f"{fmt_kib(rss[n])} |")
-    peers = [n for n in times if n not in ("lexomat", "wc -w", "cat")]
-    if peers:
-        # The fastest peer is the one lexomat gains least on, round by round: the highest
-        # median ratio. Two peers close in median time may rank the other way by time alone.
-        best = max(peers, key=lambda n: ratios[n])
-        lines += ["", f"Fastest peer: {best}; lexomat is {1 / ratios[best]:.2f}x as fast "
-                      f"(lexomat / {best} = {ratios[best]:.2f}, the highest ratio of any peer)."]
+def combined(results, ref, runs):
+    """One row a workload: the reference's median time, every other tool's median ratio tool /
+    reference, the fastest peer, and the peak memory of the reference and of mawk."""
+    tools_seen = []
+    for r in results:
+        tools_seen += [n for n in r.times if n not in tools_seen and n != ref]
+    if "lexomat" not in tools_seen and ref != "lexomat" and any(r.untimed for r in results):
+        tools_seen.insert(0, "lexomat")
+    lines = [f"{ref}'s median time, and tool / {ref}, the median of {runs} interleaved rounds "
+             f"(above 1: {ref} is faster); peak RSS of {ref} and mawk:", "",
+             "| workload | " + " | ".join([ref] + tools_seen) + " | fastest peer | peak RSS, "
+             f"{ref} / mawk |", "|---|" + "---:|" * (len(tools_seen) + 1) + "---|---:|"]
+    for r in results:
+        peer = r.fastest_peer() or "-"
+        cells = [f"{statistics.median(r.times[ref]) * 1e3:.1f} ms" if ref in r.times else "-"]
+        cells += [r.cell(n, lambda t: f"{r.ratios[t]:.2f}" if r.ratios else "-")
+                  for n in tools_seen]
+        rss = " / ".join(fmt_kib(r.rss[n]) if n in r.rss else "-" for n in (ref, "mawk"))
+        lines.append(f"| {r.name} ({size_label(r.stats['bytes'])}) | " + " | ".join(cells)
+                     + f" | {peer} | {rss} |")
     return "\n".join(lines)
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("lexomat", nargs="?", default="build/lexomat")
-    ap.add_argument("workdir", nargs="?", default="/tmp/lexomat-bench")
+    ap.add_argument("workdir", nargs="?")
+    ap.add_argument("--all", dest="companion", help="lexomat-all (default: beside LEXOMAT)")
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--workloads", nargs="*", default=WORKLOADS, choices=WORKLOADS)
     ap.add_argument("--no-install", action="store_true", help="never install gawk")
@@ -263,21 +295,26 @@ def main():
     lexomat = os.path.abspath(args.lexomat)
     if not os.access(lexomat, os.X_OK):
         sys.exit(f"no lexomat binary at {lexomat}: build it first, or pass its path")
-    missing = [w for w in args.workloads
-               if not os.path.exists(os.path.join(args.workdir, w + ".txt"))]
+    workdir = args.workdir or os.path.join(os.path.dirname(lexomat), "bench-data")
+    companion = os.path.abspath(args.companion or os.path.join(os.path.dirname(lexomat),
+                                                               "lexomat-all"))
+    notes = []
+    if not os.access(companion, os.X_OK):
+        if args.companion:
+            sys.exit(f"no lexomat-all binary at {companion}")
+        notes.append(f"no lexomat-all beside lexomat: its rows are left out, lexomat is the "
+                     f"reference")
+        companion = None
+    ref = "lexomat-all" if companion else "lexomat"
+    missing = [w for w in args.workloads if not os.path.exists(os.path.join(workdir, w + ".txt"))]
     if missing:
-        print(f"generating {', '.join(missing)} in {args.workdir}", file=sys.stderr)
+        print(f"generating {', '.join(missing)} in {workdir}", file=sys.stderr)
         subprocess.run([sys.executable, os.path.join(HERE, "gen_workload.py"),
-                        "--out", args.workdir, "--only", *missing], check=True)
-    manifest = {}
-    manifest_path = os.path.join(args.workdir, "manifest.json")
-    if os.path.exists(manifest_path):
-        with open(manifest_path) as f:
-            manifest = json.load(f)
+                        "--out", workdir, "--only", *missing], check=True)
 
     have_gawk, note = ensure_gawk(not args.no_install)
-    table = tools(lexomat, have_gawk)
-    notes = [note] if note else []
+    notes += [note] if note else []
+    table = tools(lexomat, companion, have_gawk)
     versions = []
     for prog, flag in (("mawk", "-W version"), ("gawk", "--version")):
         if shutil.which(prog):
@@ -285,23 +322,29 @@ def main():
                                  stdin=subprocess.DEVNULL).stdout
             versions.append(out.splitlines()[0] if out else prog)
 
-    failures = []
+    # sort spills large inputs to temporary files: into a folder of this run's own.
+    scratch = tempfile.TemporaryDirectory(prefix="lexomat-compare-")
+    ENV["TMPDIR"] = scratch.name
+    failures, stats = [], {}
     for w in args.workloads:
-        failures += check_workload(w, os.path.join(args.workdir, w + ".txt"), table)
+        found, stats[w] = check_workload(w, os.path.join(workdir, w + ".txt"), table)
+        failures += found
     if failures:
         print("\n".join(failures), file=sys.stderr)
         sys.exit("the tools disagree: no timing")
-    print("All tools agree with lexomat on every workload (words and counts; awk and Python "
-          "also in first-appearance order).\n")
+    print("Every tool agrees with the recount on every workload (words and counts; the programs, "
+          "awk and Python also in first-appearance order)"
+          + ("; lexomat-all writes lexomat's listing wherever lexomat lists" if companion else "")
+          + f"; lexomat ends with exit {EXIT_TABLE_FULL} where its table cannot hold the words.\n")
 
     results = []
     for w in args.workloads:
-        path = os.path.join(args.workdir, w + ".txt")
-        stats = manifest.get(w, {"bytes": os.path.getsize(path)})
-        times, rss = time_workload(path, table, args.runs)
-        print(report(w, stats, times, rss, args.runs) + "\n", flush=True)
-        results.append((w, stats.get("bytes", os.path.getsize(path)), times, rss))
-    print(combined(results, args.runs) + "\n")
+        path = os.path.join(workdir, w + ".txt")
+        names = [n for n in table if n != "lexomat" or w in LISTED]
+        times, rss = time_workload(path, table, names, args.runs)
+        results.append(Result(w, stats[w], times, rss, ref))
+        print(report(results[-1], ref, args.runs) + "\n", flush=True)
+    print(combined(results, ref, args.runs) + "\n")
     if os.access(GNU_TIME, os.X_OK):
         notes.append(f"peak RSS by {GNU_TIME} -f %M, one extra run each; its floor (/bin/true) "
                      f"is {fmt_kib(peak_rss(['/bin/true']))}; a pipeline counts its largest stage")
@@ -312,6 +355,7 @@ def main():
         print(f"Note: {n}")
     if versions:
         print("Peers: " + "; ".join(versions))
+    scratch.cleanup()
 
 
 if __name__ == "__main__":

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Writes the benchmark workloads for lexomat, deterministically from a seed.
 
-Every workload is one that lexomat completes with exit code 0: at most 499 distinct words, none
-occurring more than 32767 times, every line shorter than 749 bytes (so no word is cut at a piece
-boundary) and every word at most 29 characters (so truncation never matters and every peer tool
-sees the same words). Each file is recounted after it is written, with the word rule of lexomat,
-and the generator fails when a limit is broken.
+The table limits come from the headers (INCLUDE/WSTR.h, INCLUDE/SIMPSCAN.h): WSTR_CAPACITY
+distinct words, words of WSTR_WORD_SIZE - 1 characters, pieces of SCAN_LINE_BOUND - 1 bytes.
+Every workload but large-vocabulary is one that lexomat lists (exit code 0): at most
+WSTR_CAPACITY - 1 distinct words, none occurring more than 32767 times (a 16-bit frequency).
+Every workload has its lines shorter than a piece (so no word is cut at a piece boundary) and
+its words within the word size (so truncation never matters and every peer tool sees the same
+words). Each file is recounted after it is written, with the word rule of lexomat, and the
+generator fails when a limit is broken.
 
 Workloads (sizes are targets; the result lands within a few per cent):
 
@@ -30,22 +33,48 @@ Workloads (sizes are targets; the result lands within a few per cent):
                  The text is built of rounds; each round holds every word exactly once in a
                  random order, so all frequencies are equal by construction. The most this
                  holds is 32767 rounds of ~3.5 KB, ~108 MiB.
+  large-vocabulary  ~100 MiB of Zipf-like text over 200,000 distinct words (--distinct) of 1 to
+                 29 bytes, one in eight Cyrillic in UTF-8: 13.6 M words, the top word ~1 M
+                 times. lexomat ends on it with exit 4 (its table is full); it is the workload
+                 of programs without that limit. See write_large.
 
 Usage: gen_workload.py [--out DIR] [--seed N] [--small 4K] [--natural 1M] [--natural-large 16M]
-                       [--separators 8M] [--worst 90M] [--worst-prefix P] [--only NAME ...]
-A size of 0 skips that workload. A manifest.json with the numbers of every file goes beside them.
+                       [--separators 8M] [--worst 90M] [--worst-prefix P]
+                       [--large-vocabulary 100M] [--distinct N] [--only NAME ...]
+DIR defaults to build/bench-data. A size of 0 skips that workload. A manifest.json with the
+numbers of every file goes beside them.
 """
 
 import argparse
+import array
+import collections
 import json
 import os
 import random
+import re
 import sys
 
-MAX_DISTINCT = 499  # one below the table's 500, so a word after the last new one is still fine
-MAX_FREQ = 32767
-MAX_CHARS = 29
-PIECE = 749  # bytes one read of lexomat takes at most, the line break included
+INCLUDE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "INCLUDE")
+
+
+def header_constant(header, name):
+    """The value of '#define NAME NUMBER' in INCLUDE/header."""
+    with open(os.path.join(INCLUDE, header)) as f:
+        m = re.search(rf"^#define {name} (\d+)", f.read(), re.M)
+    if not m:
+        raise SystemExit(f"no #define {name} in INCLUDE/{header}")
+    return int(m.group(1))
+
+
+CAPACITY = header_constant("WSTR.h", "WSTR_CAPACITY")  # distinct words a table holds
+MAX_DISTINCT = CAPACITY - 1  # one below, so a word after the last new one is still fine
+MAX_FREQ = 32767  # the largest 16-bit frequency
+MAX_CHARS = header_constant("WSTR.h", "WSTR_WORD_SIZE") - 1  # the word field ends in a zero
+PIECE = header_constant("SIMPSCAN.h", "SCAN_LINE_BOUND") - 1  # bytes one read takes at most
+
+# The workloads lexomat lists (exit 0); on the others it ends with exit 4.
+LISTED = ["small", "natural", "natural-large", "separators", "worst"]
+WORKLOADS = LISTED + ["large-vocabulary"]
 
 # Bytes that separate words: everything below 0x41 but the hyphen-minus (and the zero byte,
 # which never appears here).
@@ -200,78 +229,205 @@ def write_worst(path, rng, target, prefix_len):
             out.write(blocks[rng.randrange(len(blocks))])
 
 
-def recount(path):
-    """Counts the words of path the way lexomat does: pieces of at most 749 bytes, a zero byte
-    ends a piece, separators as above, words cut to 29 characters. Returns the statistics, and
-    the counts in first-appearance order."""
-    counts = {}
-    lines = words = empty = longest_line = longest_word = 0
-    with open(path, "rb") as f:
+# Syllables of the large vocabulary: Latin ones of one byte a letter, Cyrillic ones in UTF-8 of
+# two bytes a letter (U+0430 to U+044F: bytes 0xD0 or 0xD1, then 0x80 to 0xBF, all word bytes).
+LATIN_SYLLABLES = [(c + v).encode() for c in CONSONANTS for v in VOWELS]
+CYRILLIC_SYLLABLES = [(c + v).encode() for c in "бвгджзклмнпрстфхцчшщ" for v in "аеиоуыэюя"]
+
+
+def large_vocabulary(rng, size):
+    """size distinct words by rank, 1 to MAX_CHARS bytes: frequent words short (the mean length
+    grows with log2 of the rank, about 2 bytes at rank 1 and 12 at rank 200,000), one in 50 of
+    20 bytes or more, 1 in 8 Cyrillic (UTF-8, two bytes a letter), 1 in 10 capitalised, 1 in 40
+    of those of 7 bytes or more hyphenated."""
+    words, seen = [], set()
+    rank = 0
+    while len(words) < size:
+        rank += 1
+        tries = 0
         while True:
-            piece = f.readline(PIECE)
-            if not piece:
+            tries += 1
+            length = 2 + 0.55 * rank.bit_length() + rng.uniform(-3, 3) + tries // 4
+            if rng.random() < 0.02:
+                length = rng.randint(20, MAX_CHARS)
+            length = max(1, min(MAX_CHARS, int(length)))
+            cyrillic = rng.random() < 0.125
+            syllables = CYRILLIC_SYLLABLES if cyrillic else LATIN_SYLLABLES
+            picks = rng.randbytes(length // 2 + 1)
+            word = b"".join(syllables[b % len(syllables)] for b in picks)
+            word = word[: 2 * (length // 2 or 1)] if cyrillic else word[:length]
+            if rng.random() < 0.1:
+                word = word.decode().capitalize().encode()
+            if length >= 7 and rng.random() < 0.025:
+                cut = rng.randint(2, len(word) - 3) & ~1  # even: whole Cyrillic letters
+                word = word[:cut] + b"-" + word[cut:]
+            if word not in seen and len(word) <= MAX_CHARS:
                 break
-            lines += 1
-            longest_line = max(longest_line, len(piece))
-            piece = piece.split(b"\0", 1)[0]
-            toks = piece.translate(TO_SPACE).split()
-            seps = len(piece) - len(piece.translate(None, SEPARATORS))
-            calls = seps + (1 if piece and piece[-1] not in SEPARATORS else 0)
-            empty += calls - len(toks)
-            words += len(toks)
-            for t in toks:
-                longest_word = max(longest_word, len(t))
-                t = t[:MAX_CHARS]
-                counts[t] = counts.get(t, 0) + 1
+        seen.add(word)
+        words.append(word)
+    return words
+
+
+def write_large(path, rng, target, distinct):
+    """Zipf-like (s = 1) text over a vocabulary of distinct words, about target bytes, in lines
+    of 8 to 16 words. Drawing every word of 100 MiB one by one takes Python too long, so the text
+    is built of lines: a pool of 2**18 lines (a quarter of what 100 MiB holds) whose words are
+    drawn from a table of 2**22 slots in which each word holds slots in proportion to 1/rank (at
+    least one), then the text's lines drawn from the pool at random, so a line comes about four
+    times. Lines holding every word of the vocabulary once, in a random order, take the place of
+    one line in so many, so every word comes at least once. Everything runs in C loops (map,
+    join, slices), not word by word in Python."""
+    vocab = large_vocabulary(rng, distinct)
+    slots = 1 << 22
+    if slots < distinct:
+        raise SystemExit(f"large-vocabulary: at most {slots} distinct words")
+    harmonic = sum(1.0 / k for k in range(1, distinct + 1))
+    shares = [slots / (k * harmonic) for k in range(1, distinct + 1)]
+    counts = [max(1, int(x)) for x in shares]
+    left = slots - sum(counts)  # rounding left these over: the largest remainders take them
+    for i in sorted(range(distinct), key=lambda i: int(shares[i]) - shares[i])[:left]:
+        counts[i] += 1
+    table = [w for w, c in zip(vocab, counts) for _ in range(c)]
+    unit = next(code for code in "IL" if array.array(code).itemsize == 4)
+
+    def draws(n, bits):  # n random numbers below 2**bits, the same on every machine
+        a = array.array(unit, rng.randbytes(4 * n))
+        if sys.byteorder == "big":
+            a.byteswap()
+        return map(((1 << bits) - 1).__and__, a)
+
+    # The pool: words, each followed by a space (sometimes a comma or a full stop and a space),
+    # a full stop and a line feed after every 8 to 16 words.
+    pool_words = (1 << 18) * 13  # more than 2**18 lines of 12 words on average
+    separators = [b" "] * 230 + [b", "] * 16 + [b". "] * 10
+    seps = list(map(separators.__getitem__, rng.randbytes(pool_words)))
+    pos = rng.randint(7, 15)
+    while pos < pool_words:
+        seps[pos] = b".\n"
+        pos += rng.randint(8, 16)
+    seps[-1] = b".\n"
+    parts = [None] * (2 * pool_words)
+    parts[0::2] = map(table.__getitem__, draws(pool_words, 22))
+    parts[1::2] = seps
+    pool = b"".join(parts).split(b"\n")[:-1]
+    pool = pool[: 1 << 18]
+    # The vocabulary's lines, and the text: lines from the pool, one in every stride the next
+    # vocabulary line.
+    first = vocab[:]
+    rng.shuffle(first)
+    own = [b" ".join(first[k : k + 12]) + b"." for k in range(0, len(first), 12)]
+    mean_line = sum(map(len, pool)) / len(pool) + 1
+    own_bytes = sum(map(len, own)) + len(own)
+    total = len(own) + max(0, int((target - own_bytes) / mean_line))
+    lines = list(map(pool.__getitem__, draws(total, 18)))
+    stride = total // len(own)
+    lines[0 : stride * len(own) : stride] = own
+    with open(path, "wb") as out:
+        for k in range(0, total, 1 << 16):
+            out.write(b"\n".join(lines[k : k + (1 << 16)]) + b"\n")
+
+
+def recount(path):
+    """Counts the words of path with lexomat's word rule, separators as above. It counts whole
+    lines, which is what lexomat's pieces of PIECE bytes are as long as no line reaches PIECE
+    bytes and no zero byte cuts one; check() fails the file when either happens, and when a word
+    is longer than MAX_CHARS. Returns the statistics and the counts, in order of first
+    appearance. A line that comes m times is split once: the lines of each multiplicity go
+    through translate, split and Counter together, in C loops."""
+    counts = collections.Counter()
+    lines = words = calls = longest_line = longest_word = zeros = 0
+    by_line = collections.Counter()  # distinct lines in order of first appearance, no line feed
+    final = None  # the file's last byte
+    with open(path, "rb") as f:
+        rest = b""
+        while True:
+            block = f.read(1 << 23)
+            if not block:
+                break
+            final = block[-1]
+            lines_here = (rest + block).split(b"\n")
+            rest = lines_here.pop()  # the line the next block goes on with
+            by_line.update(lines_here)
+    if final is not None:
+        tail = final == ord("\n")
+        if not tail:
+            by_line.update([rest])
+        by_times = collections.defaultdict(list)
+        for line, m in by_line.items():
+            by_times[m].append(line)
+        for m, group in by_times.items():
+            part = b"\n".join(group) + b"\n"
+            lines += m * len(group)
+            longest_line = max(longest_line, max(map(len, group)) + 1)
+            zeros += m * part.count(b"\0")
+            toks = part.translate(TO_SPACE).split()
+            words += m * len(toks)
+            longest_word = max(longest_word, max(map(len, toks), default=0))
+            # One scanner call a separator byte (each line's line feed one of them).
+            calls += m * (len(part) - len(part.translate(None, SEPARATORS)))
+            here = collections.Counter(toks)
+            if m > 1:
+                here = collections.Counter({w: m * n for w, n in here.items()})
+            counts.update(here)
+        if not tail:  # the line feed put behind the last line is not in the file
+            calls -= 1 if final in SEPARATORS else 0
+        # Lines are counted in order of first appearance, so the words of the distinct lines in
+        # that order give the words in theirs.
+        order = dict.fromkeys(b"\n".join(by_line).translate(TO_SPACE).split())
+        counts = {w: counts[w] for w in order}
     stats = {
         "bytes": os.path.getsize(path),
         "lines": lines,
         "words": words,
-        "empty_words": empty,
+        "empty_words": calls - words,
         "distinct": len(counts),
         "max_freq": max(counts.values(), default=0),
         "longest_line": longest_line,
         "longest_word": longest_word,
+        "zero_bytes": zeros,
     }
     return stats, counts
 
 
-def check(name, stats):
+def check(name, stats, listed):
+    """Fails unless every peer sees the words lexomat sees and, for a listed workload, lexomat
+    lists the file (for the large vocabulary: that it ends with exit 4, its table full)."""
     problems = []
-    if stats["distinct"] > MAX_DISTINCT:
+    if listed and stats["distinct"] > MAX_DISTINCT:
         problems.append(f"{stats['distinct']} distinct words")
-    if stats["max_freq"] > MAX_FREQ:
+    if not listed and stats["distinct"] <= CAPACITY:
+        problems.append(f"only {stats['distinct']} distinct words")
+    if listed and stats["max_freq"] > MAX_FREQ:
         problems.append(f"a word occurs {stats['max_freq']} times")
     if stats["longest_line"] >= PIECE:
         problems.append(f"a line of {stats['longest_line']} bytes")
     if stats["longest_word"] > MAX_CHARS:
         problems.append(f"a word of {stats['longest_word']} bytes")
+    if stats["zero_bytes"]:
+        problems.append(f"{stats['zero_bytes']} zero bytes")
     if problems:
-        raise SystemExit(f"{name}: lexomat would not finish cleanly: " + ", ".join(problems))
+        raise SystemExit(f"{name}: not the workload planned: " + ", ".join(problems))
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--out", default="/tmp/lexomat-bench")
+    ap.add_argument("--out", default="build/bench-data")
     ap.add_argument("--seed", type=int, default=20240605)
     ap.add_argument("--small", type=parse_size, default=parse_size("4K"))
     ap.add_argument("--natural", type=parse_size, default=parse_size("1M"))
     ap.add_argument("--natural-large", type=parse_size, default=parse_size("16M"))
     ap.add_argument("--separators", type=parse_size, default=parse_size("8M"))
     ap.add_argument("--worst", type=parse_size, default=parse_size("90M"))
+    ap.add_argument("--large-vocabulary", type=parse_size, default=parse_size("100M"))
+    ap.add_argument("--distinct", type=int, default=200000,
+                    help="distinct words of the large-vocabulary workload")
     ap.add_argument("--worst-prefix", type=int, default=0,
                     help="letters every worst-case word starts with (defeats prefix filters)")
     ap.add_argument("--only", nargs="*", help="write only these workloads")
     args = ap.parse_args()
 
     os.makedirs(args.out, exist_ok=True)
-    plan = {
-        "small": args.small,
-        "natural": args.natural,
-        "natural-large": args.natural_large,
-        "separators": args.separators,
-        "worst": args.worst,
-    }
+    plan = {name: getattr(args, name.replace("-", "_")) for name in WORKLOADS}
     manifest_path = os.path.join(args.out, "manifest.json")
     manifest = {}
     if os.path.exists(manifest_path):
@@ -286,18 +442,20 @@ def main():
         path = os.path.join(args.out, name + ".txt")
         if name == "worst":
             write_worst(path, rng, size, args.worst_prefix)
+        elif name == "large-vocabulary":
+            write_large(path, rng, size, args.distinct)
         else:
             vocab = natural_vocabulary(rng, 150 if name == "small" else MAX_DISTINCT)
             write_natural(path, rng, size, vocab, separator_heavy=(name == "separators"))
         stats, _ = recount(path)
-        check(name, stats)
+        check(name, stats, listed=name in LISTED)
         stats.update(target=size, seed=args.seed)
         if name == "worst":
             stats["prefix"] = args.worst_prefix
         manifest[name] = stats
-        print(f"{name:14s} {stats['bytes']:>11,d} B  {stats['words']:>10,d} words  "
-              f"{stats['empty_words']:>10,d} empty  {stats['distinct']:3d} distinct  "
-              f"max freq {stats['max_freq']:5d}", file=sys.stderr)
+        print(f"{name:16s} {stats['bytes']:>11,d} B  {stats['words']:>10,d} words  "
+              f"{stats['empty_words']:>10,d} empty  {stats['distinct']:7,d} distinct  "
+              f"max freq {stats['max_freq']:7,d}", file=sys.stderr)
     with open(manifest_path, "w") as f:
         json.dump(manifest, f, indent=1, sort_keys=True)
 

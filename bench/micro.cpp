@@ -17,7 +17,7 @@
 
 namespace {
 
-// A word as the scanner hands it over: a 30-byte buffer, zero-filled behind the word.
+// A word as the scanner hands it over: a buffer of the word size, zero-filled behind the word.
 struct WordBuf {
     unsigned char b[WSTR_WORD_SIZE] = {};
     explicit WordBuf(const std::string &w) { std::memcpy(b, w.data(), w.size()); }
@@ -75,6 +75,11 @@ const std::vector<std::string> &vocabulary() {
     return words;
 }
 
+// Tables of 1, 50, half the capacity and all of it but one slot (250 and 499 words).
+void lookup_sizes(benchmark::internal::Benchmark *b) {
+    b->Arg(1)->Arg(50)->Arg(WSTR_CAPACITY / 2)->Arg(WSTR_CAPACITY - 1);
+}
+
 // ichecking_word_s for the word in the last used slot: n - 1 misses, then a hit. The frequency
 // is set back after each call, so the 32768th call does not take the refusal path.
 void BM_LookupFoundLast(benchmark::State &state) {
@@ -90,7 +95,7 @@ void BM_LookupFoundLast(benchmark::State &state) {
     state.counters["per_slot"] = benchmark::Counter(
         n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LookupFoundLast)->Arg(1)->Arg(50)->Arg(250)->Arg(499);
+BENCHMARK(BM_LookupFoundLast)->Apply(lookup_sizes);
 
 // ichecking_word_s for a word the table lacks: n misses, then the append into slot n. Setting
 // the count back to n after each call undoes the append (the lookup reads only the used
@@ -99,7 +104,7 @@ BENCHMARK(BM_LookupFoundLast)->Arg(1)->Arg(50)->Arg(250)->Arg(499);
 void BM_LookupNotFound(benchmark::State &state) {
     const int n = static_cast<int>(state.range(0));
     Table t(vocabulary(), n);
-    const WordBuf key(vocabulary()[WSTR_CAPACITY]); // never among the first 500
+    const WordBuf key(vocabulary()[WSTR_CAPACITY]); // never among the first WSTR_CAPACITY
     for (auto _ : state) {
         benchmark::DoNotOptimize(ichecking_word_s(t.w, &t.count, key.b));
         t.count = n;
@@ -109,7 +114,7 @@ void BM_LookupNotFound(benchmark::State &state) {
     state.counters["per_slot"] = benchmark::Counter(
         n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LookupNotFound)->Arg(1)->Arg(50)->Arg(250)->Arg(499);
+BENCHMARK(BM_LookupNotFound)->Apply(lookup_sizes);
 
 // Lines of each kind the scanners meet.
 std::string repeat_to(const std::string &unit, size_t size) {
@@ -128,8 +133,9 @@ const std::string &line_of(LineKind kind) {
         // digits and punctuation between words: most calls give an empty word (92 bytes)
         "in3528cel 71594 bazufic21; Halonu!mamev*086+1)tipizi20\"the91810.heput8the*.67?0vu89 "
         "42.\n",
-        // runs far longer than 29 characters: the cut-off path (748 bytes)
-        repeat_to(std::string(123, 'x') + " ", 747) + "\n",
+        // runs far longer than a word holds: the cut-off path, as many as one piece takes
+        // (SCAN_LINE_BOUND - 1 bytes with the line feed)
+        repeat_to(std::string(123, 'x') + " ", SCAN_LINE_BOUND - 2) + "\n",
         // code page 1251 Cyrillic words (one word per run of 0xC0-0xFF letters)
         repeat_to("\xcf\xf0\xe8\xe2\xe5\xf2 \xec\xe8\xf0, \xea\xee\xf2 \xf1\xe8\xe4\xe5\xeb "
                   "\xed\xe0 \xea\xee\xe2\xf0\xe8\xea\xe5. ",
@@ -179,8 +185,8 @@ BENCHMARK_CAPTURE(BM_ScanLetters, long_runs, kLongRuns);
 BENCHMARK_CAPTURE(BM_ScanLetters, cyrillic_1251, kCyrillic1251);
 
 // The whole per-word path of the driver without the read: natural lines (Zipf-distributed
-// words of a 499-word vocabulary) scanned, counted and released, against a table that already
-// holds every word in order of first appearance. Frequencies are set back every 1024 lines.
+// words of a vocabulary one below the capacity) scanned, counted and released, against a table that
+// already holds every word in order of first appearance. Frequencies are set back every 1024 lines.
 void BM_WordPathNatural(benchmark::State &state) {
     const std::vector<std::string> &words = vocabulary();
     const int vocab = WSTR_CAPACITY - 1;
@@ -263,8 +269,9 @@ void BM_WordBufferMallocReference(benchmark::State &state) {
 }
 BENCHMARK(BM_WordBufferMallocReference);
 
-// Floor: reading lines the way the driver does (clear the 750-byte buffer, one fgets of at
-// most 749 bytes) from a temporary file of natural lines, rewound at its end.
+// Floor: reading lines the way the driver does (clear the SCAN_LINE_BOUND-byte buffer, one
+// fgets of at most SCAN_LINE_BOUND - 1 bytes) from a temporary file of natural lines, rewound
+// at its end.
 void BM_ReadLines(benchmark::State &state) {
     std::FILE *f = std::tmpfile();
     if (f == nullptr) {
@@ -288,7 +295,7 @@ void BM_ReadLines(benchmark::State &state) {
 }
 BENCHMARK(BM_ReadLines);
 
-// The listing of a full table (500 words) on /dev/null, flushed every time.
+// The listing of a full table (WSTR_CAPACITY words) on /dev/null, flushed every time.
 void BM_PrintFullTable(benchmark::State &state) {
     Table t(vocabulary(), WSTR_CAPACITY);
     std::FILE *sink = std::fopen("/dev/null", "w");

@@ -1,10 +1,10 @@
 # Install and export; included by the top-level CMakeLists.txt after every target.
 #
-#   cmake --install build --prefix P   puts the program, the library, its headers, the manual
+#   cmake --install build --prefix P   puts the programs, the library, its headers, the manual
 #   pages, a CMake package (find_package(lexomat) gives lexomat::lexomat) and lexomat.pc for
 #   pkg-config under P.
 # The files fall into three install components, one Debian package each (packaging/):
-#   program      the program, lexomat(1) and NEWS.md
+#   program      the programs lexomat and lexomat-all, lexomat(1), lexomat-all(1) and NEWS.md
 #   runtime      the shared library alone
 #   development  headers, the .so link, the static library, the CMake package, lexomat.pc, the
 #                section 3 pages and the examples
@@ -42,7 +42,7 @@ set_target_properties(lexomat_library PROPERTIES
   VERSION ${PROJECT_VERSION}
   SOVERSION ${PROJECT_VERSION_MAJOR})
 
-install(TARGETS lexomat
+install(TARGETS lexomat lexomat-all
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 # The shared library (a DLL goes to bin/) is the runtime; its .so link, import library and the
 # static library are for development.

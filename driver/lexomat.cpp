@@ -1,5 +1,6 @@
-// lexomat: makes a frequency dictionary of one text file (driver/run.cpp), with the listing on
-// standard output and at most one message on standard error.
+// The entry point of lexomat, and of lexomat-all when LEXOMAT_ALL is defined: makes a frequency
+// dictionary of one text file (driver/run.cpp, driver/run_all.cpp), with the listing on standard
+// output and at most one message on standard error.
 #include <cstdio>
 
 #include "run.h"
@@ -7,7 +8,11 @@
 namespace {
 
 int run_on_standard_streams(int argc, char **argv) {
+#ifdef LEXOMAT_ALL
+    return lexomat::run_all(argc, argv, stdout, stderr);
+#else
     return lexomat::run(argc, argv, stdout, stderr);
+#endif
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #
 #   Windows: cpack -G ZIP makes lexomat-VERSION-win64.zip of every installed file.
 #   Elsewhere: cpack -G DEB makes one Debian package of each install component:
-#     program      lexomat          the program, lexomat(1) and NEWS.md
+#     program      lexomat          the programs lexomat and lexomat-all, their pages and NEWS.md
 #     runtime      liblexomat1      the shared library alone (named after its SONAME)
 #     development  liblexomat-dev   headers, the .so link, the static library, the CMake
 #                                   package, lexomat.pc, the section 3 pages and the examples
@@ -136,9 +136,11 @@ words and counts each distinct word, keeping the words in the order of their
 first appearance. It writes the counts as a semicolon-separated listing on
 standard output, ready for a spreadsheet or a script.
 .
-It is made for short texts: its table holds 500 distinct words of at most
-29 characters. Words are compared byte for byte, so texts in any 8-bit code
-table and in UTF-8 are counted.")
+lexomat is made for short texts: its table holds 500 distinct words of at
+most 29 characters. Its companion lexomat-all writes the same listing for a
+text of any size, with any number of distinct words and exact counts. Words
+are compared byte for byte, so texts in any 8-bit code table and in UTF-8 are
+counted.")
 
 set(LEXOMAT_LIBRARY_DESCRIPTION "liblexomat is a small library, callable from C and C++, with the word
 frequency table and the word scanner of the lexomat program, a second

@@ -6,10 +6,9 @@
 #include <cstring>
 
 #include "charclass.h"
+#include "word_scan.h"
 
 namespace {
-
-constexpr int kMaxChars = SCAN_WORD_SIZE - 1;
 
 // The steps every scanner shares. word_char(byte) returns the byte when it belongs to a word,
 // else 0 (always 0 for the zero byte). The buffer is allocated before the line is looked at, so
@@ -27,19 +26,11 @@ short scan_word(unsigned char **str, const unsigned char *line, int *index, Word
         *str = nullptr;
         return SCAN_END;
     }
-    // Store the word's characters, up to 29; a longer run is consumed without storing the rest.
-    // The zero byte is no word character, so both loops stop at the end of the line.
-    const unsigned char *p = line + pos;
     int n = 0;
-    for (unsigned char accepted; n < kMaxChars && (accepted = word_char(*p)) != 0; ++p)
-        buf[n++] = accepted;
-    if (n == kMaxChars)
-        while (word_char(*p) != 0)
-            ++p;
-    assert(n <= kMaxChars); // the buffer keeps its last byte zero
-    if (*p != 0)
-        ++p; // the separator that ends the word is consumed; the zero byte is not
-    *index = static_cast<int>(p - line);
+    const unsigned char *const next = lexomat::take_word(line + pos, &n, word_char);
+    assert(n <= lexomat::kWordKeep); // the buffer keeps its last byte zero
+    std::memcpy(buf, line + pos, static_cast<std::size_t>(n));
+    *index = static_cast<int>(next - line);
     *str = buf;
     return SCAN_DONE;
 }
@@ -65,7 +56,8 @@ extern "C" unsigned char *sCopyToWord(unsigned char *OldStr) {
     if (buf == nullptr)
         return nullptr;
     // The buffer is zero-filled, so its last byte stays the terminator.
-    std::strncpy(reinterpret_cast<char *>(buf), reinterpret_cast<const char *>(OldStr), kMaxChars);
+    std::strncpy(reinterpret_cast<char *>(buf), reinterpret_cast<const char *>(OldStr),
+                 lexomat::kWordKeep);
     std::free(OldStr);
     return buf;
 }

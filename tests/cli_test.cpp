@@ -34,13 +34,13 @@ const std::string kDoneThenWriteFailed = kDone + message::write_failed;
 // Stands in a command line for the file that holds the case's text.
 const std::string kInput = "<input>";
 
-// A program of the endings table: run as a child (its path, or empty for lexomat) and its run
-// function in process.
+// A program of the endings table: run as a child and its run function in process.
 struct Program {
-    std::string child;
+    Which child;
     RunFunction in_process;
 };
-const Program kLexomat = {"", lexomat::run};
+const Program kLexomat = {Which::Lexomat, lexomat::run};
+const Program kLexomatAll = {Which::All, lexomat::run_all};
 
 struct EndingCase {
     const char *name;
@@ -90,8 +90,8 @@ TEST_P(Ending, InProcessTwiceReleasesEverythingAndWritesOnlyItsStreams) {
 }
 
 std::vector<EndingCase> ending_cases() {
-    const Program *lexomat = &kLexomat;
-    const std::string words_over = distinct_words(program_model::kTableWords + 1).first;
+    const Program *lexomat = &kLexomat, *all = &kLexomatAll;
+    const auto [words_over, rows_over] = distinct_words(program_model::kTableWords + 1);
     const std::string none = Scratch::get().fresh_path(), folder = Scratch::get().dir();
     namespace m = message;
     namespace x = exit_code;
@@ -116,6 +116,22 @@ std::vector<EndingCase> ending_cases() {
         {"ListedWithoutClosingMessage", lexomat, {kInput}, "the cat", 0, false, listed, "",
          x::success},
         {"ListingLost", lexomat, {kInput}, kTwoWords, 0, true, "", lost, x::io_or_memory},
+        // lexomat-all: the same endings, no table to fail before the first word, no refused
+        // word. Its first calloc is its index, the second the first chunk of its words (every
+        // one of them fails in the fault tests' sweep).
+        {"AllUsage", all, {}, kTwoWords, 0, false, "", m::usage, x::usage},
+        {"AllUsageTwoArguments", all, {kInput, kInput}, kTwoWords, 0, false, "", m::usage,
+         x::usage},
+        {"AllOpenFailed", all, {none}, "", 0, false, "", m::open_failed, x::io_or_memory},
+        {"AllReadFailed", all, {folder}, "", 0, false, "", directory_error, x::io_or_memory},
+        {"AllNoIndex", all, {kInput}, kTwoWords, 1, false, "", m::no_memory, x::io_or_memory},
+        {"AllNoWordStorage", all, {kInput}, kTwoWords, 2, false, "", m::no_memory,
+         x::io_or_memory},
+        {"AllListedPastTheTable", all, {kInput}, words_over, 0, false, listing(rows_over), done,
+         x::success},
+        {"AllListedWithoutClosingMessage", all, {kInput}, "the cat", 0, false, listed, "",
+         x::success},
+        {"AllListingLost", all, {kInput}, kTwoWords, 0, true, "", lost, x::io_or_memory},
     };
     // clang-format on
 }
@@ -136,11 +152,16 @@ TEST(InputFile, MissingFileIsNotOpened) {
 
 TEST(InputFile, NamesInAnyScriptOpen) {
     // On POSIX a name is its bytes, here UTF-8; Windows opens it by its wide-character name,
-    // whatever the ANSI code page.
+    // whatever the ANSI code page. Both programs share the open.
     for (const char *name : {u8"日本-тест.txt", "two words; & more.txt"}) {
         SCOPED_TRACE(name);
         const std::string file = Scratch::get().file("word\n", name);
-        expect_run(run_lexomat({file}), listing({{"word", 1, 0}}), kDone, exit_code::success);
+        for (const Which which : {Which::Lexomat, Which::All}) {
+            Options options;
+            options.which = which;
+            expect_run(run_lexomat({file}, options), listing({{"word", 1, 0}}), kDone,
+                       exit_code::success);
+        }
     }
 }
 
@@ -372,6 +393,7 @@ struct WriteCase {
     Stdout stdout_mode;
     std::string input;
     std::string err; // the closing message, if any, comes before the write failure
+    Which which = Which::Lexomat;
 };
 
 class WriteFailureTest : public ::testing::TestWithParam<WriteCase> {};
@@ -382,6 +404,7 @@ TEST_P(WriteFailureTest, ReportsTheLostListing) {
         GTEST_SKIP() << "Windows has no device that is always full, like /dev/full";
     Options options;
     options.stdout_mode = c.stdout_mode;
+    options.which = c.which;
     expect_run(run_lexomat({Scratch::get().file(c.input)}, options), "", c.err,
                exit_code::io_or_memory);
 }
@@ -389,6 +412,7 @@ TEST_P(WriteFailureTest, ReportsTheLostListing) {
 std::vector<WriteCase> write_cases() {
     // About 20 kB of listing: more than the output buffer holds.
     const std::string large = distinct_words(kTableWords, kLongSuffix).first;
+    const std::string larger = distinct_words(7 * kTableWords, kLongSuffix).first;
     return {
         {"DevFullSmall", Stdout::DevFull, "the cat\n", kDoneThenWriteFailed},
         {"DevFullNoClosingMessage", Stdout::DevFull, "the cat", message::write_failed},
@@ -396,6 +420,12 @@ std::vector<WriteCase> write_cases() {
         {"ClosedSmall", Stdout::Closed, "the cat\n", kDoneThenWriteFailed},
         {"ClosedNoClosingMessage", Stdout::Closed, "the cat", message::write_failed},
         {"ClosedLarge", Stdout::Closed, large, kDoneThenWriteFailed},
+        // lexomat-all writes its rows in blocks of 64 KiB: a listing of about 150 kB fails in
+        // the middle of its rows.
+        {"AllDevFullSmall", Stdout::DevFull, "the cat", message::write_failed, Which::All},
+        {"AllDevFullLarge", Stdout::DevFull, larger, kDoneThenWriteFailed, Which::All},
+        {"AllClosedSmall", Stdout::Closed, "the cat\n", kDoneThenWriteFailed, Which::All},
+        {"AllClosedLarge", Stdout::Closed, larger, kDoneThenWriteFailed, Which::All},
     };
 }
 

@@ -45,26 +45,36 @@ const auto kLongWords = distinct_words(
     program_model::kTableWords, std::string(program_model::kMaxWord - word_number(0).size(), 'z'));
 
 // ---------------------------------------------------------------------------------------------
-// Allocation-failure sweep: the first calloc of a run is the table, every later one a word
-// buffer; each of them fails in turn.
+// Allocation-failure sweep: each calloc of a run fails in turn. lexomat's first is its table,
+// every later one a word buffer; lexomat-all's are its index and its words' storage as they
+// grow, every one of them "No Memory".
 
 struct SweepCase {
     const char *name;
     std::string input;
+    Which which = Which::Lexomat;
 };
+
+// The model's outcome for the program.
+program_model::Outcome outcome_of(const std::string &text, Which which) {
+    return which == Which::All ? program_model::run(text, program_model::unlimited())
+                               : lexomat_outcome(text);
+}
 
 class AllocationSweep : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(AllocationSweep, EveryFailedCallocEndsWithItsMessage) {
-    const std::string file = Scratch::get().file(GetParam().input);
-    const program_model::Outcome success = lexomat_outcome(GetParam().input);
+    const SweepCase &c = GetParam();
+    const std::string file = Scratch::get().file(c.input);
+    const program_model::Outcome success = outcome_of(c.input, c.which);
     ASSERT_EQ(success.exit_code, exit_code::success) << "a fixture of this sweep is listed";
-    const unsigned long calls = count_callocs(file, success.out, success.err);
-    ASSERT_GE(calls, 1u);
+    const unsigned long calls = count_callocs(file, success.out, success.err, c.which);
+    ASSERT_GE(calls, c.input.empty() ? 0u : 1u);
     for (unsigned long nth = 1; nth <= calls; ++nth) {
         SCOPED_TRACE("calloc call " + std::to_string(nth) + " of " + std::to_string(calls));
-        const DescriptorRun failed = run_counting_descriptors({file}, nth);
-        if (nth == 1)
+        const DescriptorRun failed =
+            run_counting_descriptors({file}, nth, Stdout::Captured, c.which);
+        if (nth == 1 && c.which == Which::Lexomat)
             expect_run(failed.run, "", message::no_table, exit_code::no_table);
         else
             expect_run(failed.run, "", message::no_memory, exit_code::io_or_memory);
@@ -73,7 +83,7 @@ TEST_P(AllocationSweep, EveryFailedCallocEndsWithItsMessage) {
             return; // one broken ending is enough to see
     }
     SCOPED_TRACE("a call beyond the last");
-    expect_run(run_lexomat({file}, failing_calloc(calls + 1)), success);
+    expect_run(run_lexomat({file}, failing_calloc(calls + 1, "", c.which)), success);
 }
 
 // A full table, 25 words a line, its last word the file's last word.
@@ -84,11 +94,17 @@ std::string full_table_text() {
     return text;
 }
 
-LEXOMAT_NAMED_CASES(Fixtures, AllocationSweep,
-                    ::testing::Values(SweepCase{"EmptyFile", ""},
-                                      SweepCase{"SmallText", read_file(FIXTURES_DIR "/words.txt")},
-                                      SweepCase{"NoFinalLineFeed", "the cat\nsat on the mat"},
-                                      SweepCase{"FiveHundredWords", full_table_text()}));
+LEXOMAT_NAMED_CASES(
+    Fixtures, AllocationSweep,
+    ::testing::Values(SweepCase{"EmptyFile", ""},
+                      SweepCase{"SmallText", read_file(FIXTURES_DIR "/words.txt")},
+                      SweepCase{"NoFinalLineFeed", "the cat\nsat on the mat"},
+                      SweepCase{"FiveHundredWords", full_table_text()},
+                      // lexomat-all: its index grows from 1024 slots to
+                      // 16384, its words fill two chunks.
+                      SweepCase{"AllEmptyFile", "", Which::All},
+                      SweepCase{"AllSmallText", read_file(FIXTURES_DIR "/words.txt"), Which::All},
+                      SweepCase{"AllFiveThousandWords", distinct_words(5000).first, Which::All}));
 
 // ---------------------------------------------------------------------------------------------
 // A reader that closes the pipe after a few bytes: lexomat ends at once, on POSIX by SIGPIPE or,
@@ -134,25 +150,39 @@ TEST_P(BinaryInput, CountsAsTheWordRuleSays) {
     const std::string input = random_bytes(c.seed, c.size, c.alphabet);
     const program_model::Outcome expected = lexomat_outcome(input);
     ASSERT_EQ(expected.exit_code, c.exit_code) << "the case does not reach what it is meant to";
-    expect_run(run_lexomat({Scratch::get().file(input)}), expected);
+    // Both programs, each against the model with its limits; where lexomat lists, lexomat-all
+    // writes the same bytes.
+    const std::string file = Scratch::get().file(input);
+    const lexomat_test::Run lexomat = run_lexomat({file});
+    expect_run(lexomat, expected);
+    Options all;
+    all.which = Which::All;
+    const lexomat_test::Run companion = run_lexomat({file}, all);
+    expect_run(companion, outcome_of(input, Which::All));
+    if (lexomat.exit_code == exit_code::success)
+        expect_run(companion, lexomat.out, lexomat.err, lexomat.exit_code);
 }
 
-LEXOMAT_NAMED_CASES(Cases, BinaryInput,
-                    ::testing::Values(
-                        // Every byte value, zero bytes and line feeds included.
-                        BinaryCase{"AnyBytesListed", 1, 3000, every_byte(), exit_code::success},
-                        BinaryCase{"AnyBytesPastAFullTable", 2, 1 << 20, every_byte(),
-                                   exit_code::word_refused},
-                        // Few distinct words, many repeats, zero bytes cutting most lines short.
-                        BinaryCase{"FewWordsRepeated", 3, 150000, bytes("ab-\xFF    \n\r\t\0.,"),
-                                   exit_code::success},
-                        BinaryCase{"OneWordPastTheHighestCount", 4, 1 << 20, bytes("aI   \n\0"),
-                                   exit_code::word_refused},
-                        // Long runs of one byte and no line feed: whole pieces and words cut.
-                        BinaryCase{"LongRunsNoLineFeed", 5, 100000,
-                                   std::string(program_model::kMaxWord + 1, 'x') + bytes(" \0") +
-                                       std::string(1, '\x01'),
-                                   exit_code::success}));
+LEXOMAT_NAMED_CASES(
+    Cases, BinaryInput,
+    ::testing::Values(
+        // Every byte value, zero bytes and line feeds included.
+        BinaryCase{"AnyBytesListed", 1, 3000, every_byte(), exit_code::success},
+        BinaryCase{"AnyBytesPastAFullTable", 2, 1 << 20, every_byte(), exit_code::word_refused},
+        // Few distinct words, many repeats, zero bytes cutting most lines short.
+        BinaryCase{"FewWordsRepeated", 3, 150000, bytes("ab-\xFF    \n\r\t\0.,"),
+                   exit_code::success},
+        BinaryCase{"OneWordPastTheHighestCount", 4, 1 << 20, bytes("aI   \n\0"),
+                   exit_code::word_refused},
+        // Long runs of one byte and no line feed: whole pieces and words cut.
+        BinaryCase{"LongRunsNoLineFeed", 5, 100000,
+                   std::string(program_model::kMaxWord + 1, 'x') + bytes(" \0") +
+                       std::string(1, '\x01'),
+                   exit_code::success},
+        // Short words of few letters, few enough for lexomat's table.
+        BinaryCase{"ShortWordsListed", 6, 40000, bytes("aI\xE0     \n\r,\0"), exit_code::success},
+        BinaryCase{"ShortWordsCarriageReturns", 7, 40000, bytes("ab  \r\r\r\n"),
+                   exit_code::success}));
 
 struct BadInputCase {
     const char *name;
@@ -165,7 +195,13 @@ class BadInput : public ::testing::TestWithParam<BadInputCase> {};
 
 TEST_P(BadInput, IsListedExactly) {
     const BadInputCase &c = GetParam();
-    expect_run(run_lexomat({Scratch::get().file(c.input)}), c.out, c.err, exit_code::success);
+    const std::string file = Scratch::get().file(c.input);
+    for (const Which which : {Which::Lexomat, Which::All}) {
+        SCOPED_TRACE(which == Which::All ? "lexomat-all" : "lexomat");
+        Options options;
+        options.which = which;
+        expect_run(run_lexomat({file}, options), c.out, c.err, exit_code::success);
+    }
 }
 
 // A run of 100,000 word bytes cycling through the small letters: read in pieces, each piece is

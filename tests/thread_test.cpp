@@ -8,8 +8,8 @@
 // test reports the data races themselves.
 #include "SIMPSCAN.h"
 #include "WSTR.h"
-#include "ruseng.h"
 #include "hex_dump.h"
+#include "ruseng.h"
 #include "scan_support.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 # one of them (REFERENCES: NAME.SECTION=PAGE.SECTION, joined by commas) a link, and index.html
 # linking each with the description of the page's NAME section as mandoc rendered it;
 # lexomat.pc free of the build folder, and (with PKG_CONFIG) giving paths inside the unpacked
-# folder; that lexomat.exe needs no DLL but the system's (OBJDUMP); that lexomat.exe, run
-# (under EMULATOR, when given) on SAMPLE, writes EXPECTED and the closing message, with Windows
-# line ends; and that the example README.txt builds, by its gcc line run with C_COMPILER against
+# folder; that lexomat.exe and lexomat-all.exe need no DLL but the system's (OBJDUMP); that
+# each, run (under EMULATOR, when given) on SAMPLE, writes EXPECTED and the closing message,
+# with Windows line ends; and that the example README.txt builds, by its gcc line run with C_COMPILER against
 # the DLL and with -static, lists LICENSE.txt as lexomat.exe does.
 set(scratch ${BUILD_DIR}/windows-zip-check)
 file(REMOVE_RECURSE ${scratch})
@@ -27,12 +27,13 @@ set(root ${scratch}/unpacked/${PACKAGE})
 
 set(missing "")
 foreach(file
-    bin/lexomat.exe bin/liblexomat.dll
+    bin/lexomat.exe bin/lexomat-all.exe bin/liblexomat.dll
     include/lexomat/WSTR.h include/lexomat/SIMPSCAN.h include/lexomat/ruseng.h
     include/lexomat/lexomat_api.h include/lexomat/lexomat_version.h
     lib/liblexomat.a lib/liblexomat.dll.a
     lib/cmake/lexomat/lexomatConfig.cmake lib/pkgconfig/lexomat.pc
-    doc/lexomat.1.html doc/lexomat.3.html doc/icreate_WSTR.3.html doc/sValid_Word_s.3.html
+    doc/lexomat.1.html doc/lexomat-all.1.html doc/lexomat.3.html doc/icreate_WSTR.3.html
+    doc/sValid_Word_s.3.html
     doc/cis_rusalphabet.3.html doc/index.html
     examples/CMakeLists.txt examples/count_words.c examples/upper1251.c examples/read_listing.py
     README.txt LICENSE.txt NEWS.txt)
@@ -137,30 +138,6 @@ if(PKG_CONFIG)
   endforeach()
 endif()
 
-# A static program imports from the system's DLLs only: the kernel, the C runtime and the
-# Windows API sets the runtime is reached through.
-if(OBJDUMP)
-  execute_process(COMMAND ${OBJDUMP} -p ${root}/bin/lexomat.exe
-    OUTPUT_VARIABLE headers RESULT_VARIABLE status)
-  string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${headers}")
-  if(NOT status EQUAL 0 OR NOT imports)
-    message(FATAL_ERROR "${OBJDUMP} -p lexomat.exe shows no imports")
-  endif()
-  foreach(import IN LISTS imports)
-    string(REPLACE "DLL Name: " "" dll "${import}")
-    string(TOLOWER "${dll}" dll)
-    if(NOT dll MATCHES "^(kernel32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\\.dll$")
-      message(FATAL_ERROR "lexomat.exe needs ${dll}, which is no system DLL")
-    endif()
-  endforeach()
-endif()
-
-execute_process(COMMAND ${EMULATOR} ${root}/bin/lexomat.exe ${SAMPLE}
-  WORKING_DIRECTORY ${scratch}
-  OUTPUT_FILE ${scratch}/stdout ERROR_FILE ${scratch}/stderr RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "lexomat.exe ${SAMPLE}: exit ${status}")
-endif()
 # Standard output and error are in text mode: every line ends with CR LF. Compared as hex, as
 # file(READ) as text would drop the carriage returns.
 function(hex_with_crlf text var)
@@ -170,18 +147,45 @@ function(hex_with_crlf text var)
   string(REPLACE " " "" hex "${hex}")
   set(${var} "${hex}" PARENT_SCOPE)
 endfunction()
-file(READ ${scratch}/stdout out HEX)
-file(READ ${scratch}/stderr err HEX)
 file(READ ${EXPECTED} expected)
 hex_with_crlf("${expected}" expected)
 hex_with_crlf("\nProgram terminated succesfully!\n" done)
-if(NOT out STREQUAL expected)
-  message(FATAL_ERROR "lexomat.exe ${SAMPLE}: standard output differs from ${EXPECTED} "
-    "with CR LF line ends:\n${out}")
-endif()
-if(NOT err STREQUAL done)
-  message(FATAL_ERROR "lexomat.exe ${SAMPLE}: standard error is not the closing message:\n${err}")
-endif()
+foreach(program lexomat lexomat-all)
+  # A static program imports from the system's DLLs only: the kernel, the C runtime and the
+  # Windows API sets the runtime is reached through.
+  if(OBJDUMP)
+    execute_process(COMMAND ${OBJDUMP} -p ${root}/bin/${program}.exe
+      OUTPUT_VARIABLE headers RESULT_VARIABLE status)
+    string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${headers}")
+    if(NOT status EQUAL 0 OR NOT imports)
+      message(FATAL_ERROR "${OBJDUMP} -p ${program}.exe shows no imports")
+    endif()
+    foreach(import IN LISTS imports)
+      string(REPLACE "DLL Name: " "" dll "${import}")
+      string(TOLOWER "${dll}" dll)
+      if(NOT dll MATCHES "^(kernel32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\\.dll$")
+        message(FATAL_ERROR "${program}.exe needs ${dll}, which is no system DLL")
+      endif()
+    endforeach()
+  endif()
+
+  execute_process(COMMAND ${EMULATOR} ${root}/bin/${program}.exe ${SAMPLE}
+    WORKING_DIRECTORY ${scratch}
+    OUTPUT_FILE ${scratch}/stdout ERROR_FILE ${scratch}/stderr RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${program}.exe ${SAMPLE}: exit ${status}")
+  endif()
+  file(READ ${scratch}/stdout out HEX)
+  file(READ ${scratch}/stderr err HEX)
+  if(NOT out STREQUAL expected)
+    message(FATAL_ERROR "${program}.exe ${SAMPLE}: standard output differs from ${EXPECTED} "
+      "with CR LF line ends:\n${out}")
+  endif()
+  if(NOT err STREQUAL done)
+    message(FATAL_ERROR
+      "${program}.exe ${SAMPLE}: standard error is not the closing message:\n${err}")
+  endif()
+endforeach()
 # The example README.txt builds, with its own lines, in the unpacked folder: its gcc line run
 # with C_COMPILER (folders with / for \), the DLL copied beside the program, and the program run
 # on LICENSE.txt, whose listing must be that of lexomat.exe. Built again with -static, as the
@@ -235,5 +239,6 @@ foreach(link dll static)
 endforeach()
 
 message(STATUS "${PACKAGE}.zip: every file there, the texts with CR LF, the pages linked, "
-  "lexomat.pc relocatable, lexomat.exe imports only system DLLs and lists the sample, "
+  "lexomat.pc relocatable, lexomat.exe and lexomat-all.exe import only system DLLs and list "
+  "the sample, "
   "the readme's example builds and lists the licence as lexomat.exe does")

@@ -643,7 +643,8 @@ def check_pages(ctx, declarations):
         fail("man3", f"pages for no function of the headers: {extra}")
 
     # man(1) itself, as a user runs it.
-    for section, name in [("1", "lexomat"), ("3", "lexomat")] + [("3", n) for n in functions]:
+    for section, name in [("1", "lexomat"), ("1", "lexomat-all"), ("3", "lexomat")] + [
+            ("3", n) for n in functions]:
         where = f"man {section} {name}"
         r = run(["man", "-w", section, name], env=ctx.env)
         found = decode(r.stdout).strip()
@@ -654,7 +655,7 @@ def check_pages(ctx, declarations):
         shown = decode(r.stdout)
         if r.returncode != 0 or name not in shown:
             fail(where, f"man shows no page ({r.returncode}): {decode(r.stderr)[:300]}")
-    print(f"ok    man: lexomat(1), lexomat(3) and {len(functions)} functions with their "
+    print(f"ok    man: lexomat(1), lexomat-all(1), lexomat(3) and {len(functions)} functions with their "
           f"declarations, {len(pages)} pages lint-clean")
 
 

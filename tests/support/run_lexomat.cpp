@@ -107,7 +107,8 @@ Run run_lexomat(const std::vector<std::string> &args, const Options &options) {
     child.command = words_of(LEXOMAT_EMULATOR);
     for (const std::string &word : words_of(std::getenv("LEXOMAT_WRAPPER")))
         child.command.push_back(word);
-    child.command.push_back(options.program.empty() ? LEXOMAT_BIN : options.program);
+    const char *const built = options.which == Which::All ? LEXOMAT_ALL_BIN : LEXOMAT_BIN;
+    child.command.push_back(options.program.empty() ? built : options.program);
     child.command.insert(child.command.end(), args.begin(), args.end());
     child.environment = child_environment(options.env);
     child.stdout_mode = options.stdout_mode;
@@ -136,8 +137,9 @@ void expect_run(const Run &run, const std::string &out, const std::string &err, 
     EXPECT_EQ(run.exit_code, exit_code) << "exit code";
 }
 
-Options failing_calloc(unsigned long nth, const std::string &report) {
+Options failing_calloc(unsigned long nth, const std::string &report, Which which) {
     Options options;
+    options.which = which;
     options.env = {{"FAILALLOC_NTH", std::to_string(nth)}, {"FAILALLOC_REPORT", report}};
 #ifdef FAILALLOC_LIB
     // In a build with AddressSanitizer lexomat loads the sanitizer's runtime, which wants to
@@ -151,31 +153,30 @@ Options failing_calloc(unsigned long nth, const std::string &report) {
     options.env.push_back({"LD_PRELOAD", FAILALLOC_LIB});
     options.env.push_back({"ASAN_OPTIONS", asan_options});
 #else
-    options.program = LEXOMAT_CALLOC_WRAPPED_BIN;
+    options.program =
+        which == Which::All ? LEXOMAT_ALL_CALLOC_WRAPPED_BIN : LEXOMAT_CALLOC_WRAPPED_BIN;
 #endif
     return options;
 }
 
 unsigned long count_callocs(const std::string &file, const std::string &listing_text,
-                            const std::string &err) {
+                            const std::string &err, Which which) {
     const std::string report = Scratch::get().dir() + "/calloc-count";
     std::error_code ignored;
     fs::remove(fs::u8path(report), ignored);
-    expect_run(run_lexomat({file}, failing_calloc(0, report)), listing_text, err, 0);
+    expect_run(run_lexomat({file}, failing_calloc(0, report, which)), listing_text, err, 0);
     const std::string count = read_file(report);
     EXPECT_FALSE(count.empty()) << "failalloc wrote no count";
     return std::strtoul(count.c_str(), nullptr, 10);
 }
 
 DescriptorRun run_counting_descriptors(const std::vector<std::string> &args, unsigned long nth,
-                                       Stdout stdout_mode, const std::string &program) {
+                                       Stdout stdout_mode, Which which) {
     const std::string report = Scratch::get().dir() + "/descriptors";
     std::error_code ignored;
     fs::remove(fs::u8path(report), ignored);
-    Options options = failing_calloc(nth, report);
+    Options options = failing_calloc(nth, report, which);
     options.stdout_mode = stdout_mode;
-    if (!program.empty())
-        options.program = program;
     DescriptorRun result;
     result.run = run_lexomat(args, options);
     // The report's second line: the descriptors above 2 open at exit.

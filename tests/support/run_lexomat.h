@@ -42,11 +42,15 @@ constexpr bool kWindows = false;
 // ---------------------------------------------------------------------------------------------
 // Running lexomat
 
+// The program run: lexomat, or lexomat-all, its companion without the table's limits.
+enum class Which { Lexomat, All };
+
 struct Options {
     std::vector<std::pair<std::string, std::string>> env; // added to (or replacing) the parent's
     Stdout stdout_mode = Stdout::Captured;
     std::size_t pipe_bytes = 0; // Stdout::Pipe: bytes read before the pipe is closed
-    std::string program;        // run in place of lexomat when not empty: a test build or a helper
+    Which which = Which::Lexomat;
+    std::string program; // run in place of `which` when not empty: a test build or a helper
 };
 
 // A scratch directory for generated inputs and captured outputs, removed at exit. Paths are
@@ -85,24 +89,25 @@ void expect_run(const Run &run, const std::string &out, const std::string &err, 
 // Allocation failures, made by failalloc (failalloc.h): preloaded into lexomat, or, where that
 // is lacking, built into a test-only lexomat
 
-// Options that fail calloc call nth (0: none) and write the number of calls and of descriptors
-// left open to the file `report` (empty: nowhere).
-Options failing_calloc(unsigned long nth, const std::string &report = "");
+// Options that run `which` with calloc call nth failing (0: none) and write the number of calls
+// and of descriptors left open to the file `report` (empty: nowhere).
+Options failing_calloc(unsigned long nth, const std::string &report = "",
+                       Which which = Which::Lexomat);
 
 // The number of calloc calls of a run over the file, each checked to succeed.
 unsigned long count_callocs(const std::string &file, const std::string &listing_text,
-                            const std::string &err);
+                            const std::string &err, Which which = Which::Lexomat);
 
 // A run as run_lexomat makes it (with the given standard output), calloc call nth failing (0:
 // none), and the number of descriptors above 2 that lexomat left open at its exit, from
-// failalloc's report (-1: no report written). A program given runs in place of lexomat.
+// failalloc's report (-1: no report written).
 struct DescriptorRun {
     Run run;
     int left_open = -1;
 };
 DescriptorRun run_counting_descriptors(const std::vector<std::string> &args, unsigned long nth,
                                        Stdout stdout_mode = Stdout::Captured,
-                                       const std::string &program = "");
+                                       Which which = Which::Lexomat);
 
 // The descriptors lexomat inherits: what a run that opens nothing, a usage error, leaves open.
 int inherited_descriptors();
