@@ -5,6 +5,7 @@
 #include "run.h"
 
 #include "charclass.h"
+#include "listing.h"
 #include "program.h"
 #include "word_counts.h"
 #include "word_scan.h"
@@ -32,7 +33,7 @@ class OpenTable {
     Ending finish() { return words_.flush() ? kGoOn : Ending{kNoMemory, kIoOrMemory}; }
 
     bool write(std::FILE *out) {
-        std::fputs("\"NUMBER\";\"WORD\";\"FREQ\";\"STATUS\"\n", out);
+        std::fputs(kListingHeader, out);
         return words_.write_rows(out);
     }
 

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "listing.h"
+
 namespace lexomat {
 namespace {
 
@@ -174,14 +176,9 @@ bool WordCounts::write_rows(std::FILE *out) const {
         *p++ = '"';
         *p++ = ';';
         p = put_number(p, e.count);
-        // A word of two or more bytes, or the capital I alone, has status 0; any other 512.
-        if (length >= 2 || word[0] == 'I') {
-            std::memcpy(p, ";0\n", 3);
-            p += 3;
-        } else {
-            std::memcpy(p, ";512\n", 5);
-            p += 5;
-        }
+        *p++ = ';';
+        p = put_number(p, static_cast<std::uint64_t>(word_status(word))); // the key ends in zeros
+        *p++ = '\n';
         if (static_cast<std::size_t>(p - buffer) > kBuffer - kRow) {
             const auto used = static_cast<std::size_t>(p - buffer);
             if (std::fwrite(buffer, 1, used, out) != used)

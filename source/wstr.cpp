@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "listing.h"
+
 namespace {
 
 constexpr int kMaxChars = WSTR_WORD_SIZE - 1;
@@ -125,10 +127,7 @@ inline int append_slot(WSTR *words, int *iMax, const Key *key) {
         store8(slot.sWord + 16, key->high);
         store8(slot.sWord + 22, key->last);
         slot.nFreq = 1;
-        // A word of two or more characters, or the capital I alone.
-        const bool word = ((key->head >> byte_shift(1)) & 0xFF) != 0 ||
-                          key->head == std::uint64_t{'I'} << byte_shift(0);
-        slot.nStatus = word ? WSTR_STATUS_WORD : WSTR_STATUS_SHORT;
+        slot.nStatus = lexomat::word_status(slot.sWord);
     } else {
         slot.nStatus = WSTR_STATUS_NO_WORD;
     }
@@ -217,7 +216,7 @@ int ichecking_word(WSTR *words, int *iMax, const unsigned char *newstr, int /*il
 }
 
 void PrintTextOn_WSTR(const WSTR *words, FILE *fstream) {
-    std::fputs("\"NUMBER\";\"WORD\";\"FREQ\";\"STATUS\"\n", fstream);
+    std::fputs(lexomat::kListingHeader, fstream);
     for (int n = 0; n < WSTR_CAPACITY; ++n) {
         const WSTR &slot = words[n];
         if (slot.sWord[0] != 0)
