@@ -26,10 +26,11 @@ short scan_word(unsigned char **str, const unsigned char *line, int *index, Word
         *str = nullptr;
         return SCAN_END;
     }
+    // The bytes are stored as the loop reads them: a copy afterwards would cost a call a word.
     int n = 0;
-    const unsigned char *const next = lexomat::take_word(line + pos, &n, word_char);
+    const unsigned char *const next = lexomat::take_word(
+        line + pos, &n, word_char, [buf](int k, unsigned char c) { buf[k] = c; });
     assert(n <= lexomat::kWordKeep); // the buffer keeps its last byte zero
-    std::memcpy(buf, line + pos, static_cast<std::size_t>(n));
     *index = static_cast<int>(next - line);
     *str = buf;
     return SCAN_DONE;

@@ -13,12 +13,14 @@ constexpr int kWordKeep = SCAN_WORD_SIZE - 1; // the bytes of a word that count
 // (its first kWordKeep; 0 when p is at a separator), and the result is where the next word
 // starts, past the rest of a longer run and the one separator that ends the word. A zero byte
 // is neither a word character nor consumed. word_char(byte) returns the byte when it belongs to
-// a word, else 0 (always 0 for the zero byte).
-template <typename WordChar>
-inline const unsigned char *take_word(const unsigned char *p, int *length, WordChar word_char) {
+// a word, else 0 (always 0 for the zero byte); keep(k, byte) is given each byte that counts,
+// k from 0 on, as the loop reads it.
+template <typename WordChar, typename Keep>
+inline const unsigned char *take_word(const unsigned char *p, int *length, WordChar word_char,
+                                      Keep keep) {
     const unsigned char *const start = p;
-    while (p - start < kWordKeep && word_char(*p) != 0)
-        ++p;
+    for (unsigned char c; p - start < kWordKeep && (c = word_char(*p)) != 0; ++p)
+        keep(static_cast<int>(p - start), c);
     *length = static_cast<int>(p - start);
     if (*length == kWordKeep)
         while (word_char(*p) != 0)
@@ -26,6 +28,12 @@ inline const unsigned char *take_word(const unsigned char *p, int *length, WordC
     if (*p != 0)
         ++p;
     return p;
+}
+
+// The same, for a caller that reads the word where it stands.
+template <typename WordChar>
+inline const unsigned char *take_word(const unsigned char *p, int *length, WordChar word_char) {
+    return take_word(p, length, word_char, [](int, unsigned char) {});
 }
 
 } // namespace lexomat
