@@ -75,25 +75,34 @@ TEST_P(UnlimitedModel, ListsWhatTheModelLists) {
 }
 
 std::vector<ModelCase> model_cases() {
+    using program_model::kMaxWord;
+    using program_model::kPiece;
+    using program_model::kTableFrequency;
+    using program_model::kTableWords;
+    const int full = static_cast<int>(kTableWords);
     return {
-        {"FiveHundredWords", distinct_text(500)},
-        {"FiveHundredAndOneWords", distinct_text(501)},
+        {"FullTable", distinct_text(full)},
+        {"FullTableAndOneWord", distinct_text(full + 1)},
         // The index grows many times; each word is found again after the growth.
-        {"FiveThousandWordsTwice", distinct_text(5000) + distinct_text(5000)},
+        {"TenTablesTwice", distinct_text(10 * full) + distinct_text(10 * full)},
         {"HundredThousandWords", distinct_text(100000)},
-        {"WordPast32767", "first\n" + repeat("the the the the\n", 10000) + "first\n"},
-        // Runs of 28 to 31 bytes and a long one: the same first 29 bytes are one word.
-        {"CutAt29Bytes", kLongestWord.substr(0, 28) + " " + kLongestWord + " " + kLongestWord +
-                             "D " + kLongestWord + "DE\n" + repeat(kLongestWord, 20) + "\n"},
-        // A line read in pieces of 749 bytes: words across the pieces' ends are cut in two.
-        {"LinesOver749Bytes", repeat("abcdefg ", 400) + "\n" + repeat("hi", 1000) + "\n"},
+        {"WordPastTheHighestCount",
+         "first\n" + repeat("the the the the\n", kTableFrequency / 4 + 2) + "first\n"},
+        // Runs one shorter than, as long as, and longer than the longest word, and a very long
+        // one: the same first bytes are one word.
+        {"CutAtTheLongestWord", kLongestWord.substr(0, kMaxWord - 1) + " " + kLongestWord + " " +
+                                    kLongestWord + "D " + kLongestWord + "DE\n" +
+                                    repeat(kLongestWord, 20) + "\n"},
+        // A line read in pieces: words across the pieces' ends are cut in two.
+        {"LinesOverAPiece",
+         repeat("abcdefg ", kPiece / 2) + "\n" + repeat("hi", kPiece + 251) + "\n"},
         {"ZeroBytes", bytes("alpha\0beta gamma\ndelta\0\n\0\nepsilon zeta\n")},
         {"CarriageReturnsOnly", repeat("one two three\r", 300)},
         {"CrLf", repeat("one two three\r\n", 300)},
         {"EmptyFile", ""},
         {"NoFinalLineFeed", "the cat\nthe dog"},
-        // A last piece of exactly 749 bytes is followed by an empty read: the closing message.
-        {"LastPieceOf749Bytes", std::string(745, ' ') + "abcd"},
+        // A last piece that fills the buffer is followed by an empty read: the closing message.
+        {"LastPieceFillsTheBuffer", std::string(kPiece - 4, ' ') + "abcd"},
     };
 }
 
