@@ -74,8 +74,8 @@ class PieceReader {
     PieceReader(const PieceReader &) = delete;
     PieceReader &operator=(const PieceReader &) = delete;
 
-    // The next piece in *piece (zero-terminated, valid until the next call) and its length.
-    Result next(unsigned char **piece, std::size_t *length) {
+    // The next piece in *piece (zero-terminated, valid until the next call).
+    Result next(unsigned char **piece) {
         buffer_[pos_] = kept_; // the first byte of this piece, where the last one had its zero
         for (;;) {
             const std::size_t left = end_ - pos_;
@@ -98,7 +98,6 @@ class PieceReader {
                 continue;
             }
             *piece = buffer_ + pos_;
-            *length = size;
             pos_ += size;
             kept_ = buffer_[pos_];
             buffer_[pos_] = 0;
@@ -159,8 +158,7 @@ int run_program(int argc, char **argv, std::FILE *out, std::FILE *err, Counter &
         PieceReader reader(input);
         for (PieceReader::Result result = PieceReader::kPiece; result == PieceReader::kPiece;) {
             unsigned char *piece = nullptr;
-            std::size_t length = 0;
-            result = reader.next(&piece, &length);
+            result = reader.next(&piece);
             if (result == PieceReader::kError) {
                 ending = {kReadFailed, kIoOrMemory};
             } else {

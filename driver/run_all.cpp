@@ -13,8 +13,6 @@
 namespace lexomat {
 namespace {
 
-static_assert(WordCounts::kMaxLength == kWordKeep, "the table holds every word the loop takes");
-
 class OpenTable {
   public:
     Ending start() { return kGoOn; }

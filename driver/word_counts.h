@@ -21,11 +21,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "SIMPSCAN.h"
+
 namespace lexomat {
 
 class WordCounts {
   public:
-    static constexpr int kMaxLength = 29; // the longest word
+    static constexpr int kMaxLength = SCAN_WORD_SIZE - 1; // the longest word the scanners take
 
     WordCounts() = default;
     WordCounts(const WordCounts &) = delete;
