@@ -1,14 +1,12 @@
 // A run in the test process (run_in_process.h).
 #include "run_in_process.h"
 
+#include "run_lexomat.h"
 #include "wrapped_alloc.h"
 
 extern "C" {
 #include "failalloc.h"
 }
-
-#include <fstream>
-#include <iterator>
 
 #ifdef _WIN32
 #include <io.h>
@@ -26,11 +24,6 @@ extern "C" {
 
 namespace lexomat_test {
 namespace {
-
-std::string contents(const std::string &path) {
-    std::ifstream stream(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
 
 // One of the process's own standard streams sent to a file while it lives.
 class Redirected {
@@ -56,7 +49,7 @@ class Redirected {
             lexomat_close(saved_);
             saved_ = -1;
         }
-        return contents(path_);
+        return read_file(path_);
     }
 
   private:
@@ -99,8 +92,8 @@ InProcessRun run_in_process(RunFunction run, const std::vector<std::string> &arg
 
     std::fclose(out);
     std::fclose(err);
-    result.out = lost_output ? "" : contents(out_path);
-    result.err = contents(err_path);
+    result.out = lost_output ? "" : read_file(out_path);
+    result.err = read_file(err_path);
     return result;
 }
 
