@@ -129,7 +129,18 @@ bool WordCounts::flush() {
     return true;
 }
 
-bool WordCounts::count(const std::uint64_t *key, std::uint64_t hash) {
+bool WordCounts::merge(const WordCounts &other) {
+    if (!flush())
+        return false;
+    for (std::size_t n = 0; n < other.size_; ++n) {
+        const Entry &e = other.entry(n);
+        if (!count(e.key, hash_of(e.key), e.count))
+            return false;
+    }
+    return true;
+}
+
+bool WordCounts::count(const std::uint64_t *key, std::uint64_t hash, std::uint64_t times) {
     const auto tag = static_cast<std::uint32_t>(hash);
     if (slots_ != nullptr) {
         for (std::size_t i = static_cast<std::size_t>(hash >> shift_);;
@@ -140,7 +151,7 @@ bool WordCounts::count(const std::uint64_t *key, std::uint64_t hash) {
             if (slot.tag == tag) {
                 Entry &e = entry(slot.entry - 1);
                 if (same_key(e.key, key)) {
-                    ++e.count;
+                    e.count += times;
                     return true;
                 }
             }
@@ -151,6 +162,7 @@ bool WordCounts::count(const std::uint64_t *key, std::uint64_t hash) {
         return false;
     if (size_ + 1 >= UINT32_MAX || !add_entry(key))
         return false;
+    entry(size_ - 1).count = times;
     std::size_t i = static_cast<std::size_t>(hash >> shift_);
     while (slots_[i].entry != 0)
         i = (i + 1) & (slot_count_ - 1);

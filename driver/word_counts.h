@@ -43,6 +43,10 @@ class WordCounts {
     // Counts the words queued; false when memory ran out.
     bool flush();
 
+    // Adds every word of `other` (flushed), in its order, with its count, as if its text had
+    // followed this table's; false when memory ran out.
+    bool merge(const WordCounts &other);
+
     // Writes a row "NUMBER;\"WORD\";FREQ;STATUS\n" for every word counted, in order, numbered
     // from 1; false when the stream took less than it was given.
     bool write_rows(std::FILE *out) const;
@@ -86,7 +90,7 @@ class WordCounts {
         assert(n < size_ && c < kChunks && chunks_[c] != nullptr);
         return chunks_[c][n - before];
     }
-    bool count(const std::uint64_t *key, std::uint64_t hash);
+    bool count(const std::uint64_t *key, std::uint64_t hash, std::uint64_t times = 1);
     bool grow_slots();
     bool add_entry(const std::uint64_t *key);
 
