@@ -129,10 +129,10 @@ bool WordCounts::flush() {
     return true;
 }
 
-bool WordCounts::merge(const WordCounts &other) {
+bool WordCounts::merge(const WordCounts &other, std::size_t first, std::size_t last) {
     if (!flush())
         return false;
-    for (std::size_t n = 0; n < other.size_; ++n) {
+    for (std::size_t n = first; n < last; ++n) {
         const Entry &e = other.entry(n);
         if (!count(e.key, hash_of(e.key), e.count))
             return false;

@@ -45,7 +45,10 @@ class WordCounts {
 
     // Adds every word of `other` (flushed), in its order, with its count, as if its text had
     // followed this table's; false when memory ran out.
-    bool merge(const WordCounts &other);
+    bool merge(const WordCounts &other) { return merge(other, 0, other.size()); }
+
+    // The same for the words numbered first to last - 1 of `other` alone.
+    bool merge(const WordCounts &other, std::size_t first, std::size_t last);
 
     // Writes a row "NUMBER;\"WORD\";FREQ;STATUS\n" for every word counted, in order, numbered
     // from 1; false when the stream took less than it was given.
