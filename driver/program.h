@@ -132,6 +132,37 @@ class PieceReader {
     unsigned char buffer_[kBlock + 1] = {}; // a block, and the zero behind its last piece
 };
 
+// The input read in pieces, each handed to counter.count, the closing message written when a
+// read delivers nothing at the end.
+template <typename Counter>
+Ending read_input(std::FILE *input, std::FILE *err, Counter &counter, long) {
+    Ending ending = kGoOn;
+    PieceReader reader(input);
+    for (PieceReader::Result result = PieceReader::kPiece; result == PieceReader::kPiece;) {
+        unsigned char *piece = nullptr;
+        result = reader.next(&piece);
+        if (result == PieceReader::kError)
+            return {kReadFailed, kIoOrMemory};
+        if (result != PieceReader::kEnd)
+            ending = counter.count(piece);
+        if (ending.message == nullptr && result != PieceReader::kPiece)
+            ending = counter.finish();
+        if (ending.message == nullptr && result == PieceReader::kEnd)
+            std::fputs(kDone, err);
+        if (ending.message != nullptr)
+            break;
+    }
+    return ending;
+}
+
+// A Counter with a member Ending read(std::FILE *input, std::FILE *err) reads the input itself
+// (and writes the closing message where it belongs).
+template <typename Counter>
+auto read_input(std::FILE *input, std::FILE *err, Counter &counter, int)
+    -> decltype(counter.read(input, err)) {
+    return counter.read(input, err);
+}
+
 // The run of a program over its command line, with its table given as a Counter:
 //   Ending start()                        makes the table, before the file is read;
 //   Ending count(const unsigned char *p)  counts the words of the zero-terminated piece p;
@@ -140,8 +171,9 @@ class PieceReader {
 //   bool write(std::FILE *out)            writes the listing's header and rows; false when it
 //                                         knows that the stream lost some;
 // start, count and finish return kGoOn, or the ending of the run (the table is then left to the
-// Counter's destructor). Writes the listing to out, at most one message to err (after the
-// closing message, for a lost listing), and returns the exit code.
+// Counter's destructor); count and finish are not needed by a Counter that reads (read_input).
+// Writes the listing to out, at most one message to err (after the closing message, for a lost
+// listing), and returns the exit code.
 template <typename Counter>
 int run_program(int argc, char **argv, std::FILE *out, std::FILE *err, Counter &counter) {
     if (argc != 2) {
@@ -154,25 +186,8 @@ int run_program(int argc, char **argv, std::FILE *out, std::FILE *err, Counter &
         return kIoOrMemory;
     }
     Ending ending = counter.start();
-    if (ending.message == nullptr) {
-        PieceReader reader(input);
-        for (PieceReader::Result result = PieceReader::kPiece; result == PieceReader::kPiece;) {
-            unsigned char *piece = nullptr;
-            result = reader.next(&piece);
-            if (result == PieceReader::kError) {
-                ending = {kReadFailed, kIoOrMemory};
-            } else {
-                if (result != PieceReader::kEnd)
-                    ending = counter.count(piece);
-                if (ending.message == nullptr && result != PieceReader::kPiece)
-                    ending = counter.finish();
-                if (ending.message == nullptr && result == PieceReader::kEnd)
-                    std::fputs(kDone, err);
-                if (ending.message != nullptr)
-                    break;
-            }
-        }
-    }
+    if (ending.message == nullptr)
+        ending = read_input(input, err, counter, 0);
     std::fclose(input);
     if (ending.message != nullptr) {
         std::fputs(ending.message, err);
