@@ -51,6 +51,7 @@ struct EndingCase {
     bool listing_lost;       // the listing goes where it cannot be written
     std::string out, err;
     int exit_code;
+    std::string block_size = ""; // lexomat-all's LEXOMAT_BLOCK_SIZE; empty: unset
 };
 
 class Ending : public ::testing::TestWithParam<EndingCase> {
@@ -66,8 +67,10 @@ TEST_P(Ending, EndsWithItsMessageAndLeavesNothingOpen) {
     const EndingCase &c = GetParam();
     // A closed standard output would give its descriptor 1 to the input: a full one keeps it.
     const Stdout lost = kWindows ? Stdout::Closed : Stdout::DevFull;
-    const DescriptorRun r = run_counting_descriptors(
-        arguments(), c.fail_call, c.listing_lost ? lost : Stdout::Captured, c.program->child);
+    const CountingMode blocks = {c.name, {}, c.block_size};
+    const DescriptorRun r =
+        run_counting_descriptors(arguments(), c.fail_call, c.listing_lost ? lost : Stdout::Captured,
+                                 c.program->child, c.block_size.empty() ? nullptr : &blocks);
     expect_run(r.run, c.out, c.err, c.exit_code);
     EXPECT_EQ(r.left_open, inherited_descriptors()) << "descriptors open at exit";
 }
@@ -75,6 +78,7 @@ TEST_P(Ending, EndsWithItsMessageAndLeavesNothingOpen) {
 TEST_P(Ending, InProcessTwiceReleasesEverythingAndWritesOnlyItsStreams) {
     const EndingCase &c = GetParam();
     const std::vector<std::string> args = arguments();
+    set_environment("LEXOMAT_BLOCK_SIZE", c.block_size);
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("run " + std::to_string(round) + " in this process");
         const InProcessRun r = run_in_process(c.program->in_process, args, c.fail_call,
@@ -87,6 +91,7 @@ TEST_P(Ending, InProcessTwiceReleasesEverythingAndWritesOnlyItsStreams) {
         EXPECT_EQ(r.own_out, "") << "on this process's standard output";
         EXPECT_EQ(r.own_err, "") << "on this process's standard error";
     }
+    set_environment("LEXOMAT_BLOCK_SIZE", "");
 }
 
 std::vector<EndingCase> ending_cases() {
@@ -98,6 +103,7 @@ std::vector<EndingCase> ending_cases() {
     // POSIX opens a directory and fails at the first read; Windows does not open it.
     const char *directory_error = kWindows ? m::open_failed : m::read_failed;
     const std::string done = kDone, lost = kDoneThenWriteFailed, listed = kTwoWordsListing;
+    const std::string listed2 = listing({{"the", 2, 0}, {"cat", 2, 0}});
     // clang-format off
     return {
         // name, program, arguments, text, calloc failing, listing lost, out, err, exit code
@@ -132,6 +138,31 @@ std::vector<EndingCase> ending_cases() {
         {"AllListedWithoutClosingMessage", all, {kInput}, "the cat", 0, false, listed, "",
          x::success},
         {"AllListingLost", all, {kInput}, kTwoWords, 0, true, "", lost, x::io_or_memory},
+        // --jobs: a wrong value is a usage error. On seven threads with blocks of 100 bytes the
+        // same endings: every calloc failing (here the slots of the blocks, the first block, a
+        // table of a thread) is "No Memory.".
+        {"AllJobsZero", all, {"--jobs=0", kInput}, kTwoWords, 0, false, "", m::usage, x::usage},
+        {"AllJobsNoNumber", all, {"--jobs=two", kInput}, kTwoWords, 0, false, "", m::usage,
+         x::usage},
+        {"AllJobsTooMany", all, {"--jobs=257", kInput}, kTwoWords, 0, false, "", m::usage,
+         x::usage},
+        {"AllJobsWithoutFile", all, {"--jobs=2"}, kTwoWords, 0, false, "", m::usage, x::usage},
+        {"AllSevenJobsListed", all, {"--jobs=7", kInput}, words_over, 0, false, listing(rows_over),
+         done, x::success, "100"},
+        {"AllSevenJobsWithoutClosingMessage", all, {"--jobs=7", "--jobs=7", kInput},
+         "the cat\nthe cat", 0, false, listed2, "", x::success, "3"},
+        {"AllSevenJobsOpenFailed", all, {"--jobs=7", none}, "", 0, false, "", m::open_failed,
+         x::io_or_memory, "100"},
+        {"AllSevenJobsReadFailed", all, {"--jobs=7", folder}, "", 0, false, "", directory_error,
+         x::io_or_memory, "100"},
+        {"AllSevenJobsNoSlots", all, {"--jobs=7", kInput}, words_over, 1, false, "", m::no_memory,
+         x::io_or_memory, "100"},
+        {"AllSevenJobsNoFirstBlock", all, {"--jobs=7", kInput}, words_over, 4, false, "",
+         m::no_memory, x::io_or_memory, "100"},
+        {"AllSevenJobsNoMemoryLater", all, {"--jobs=7", kInput}, words_over, 12, false, "",
+         m::no_memory, x::io_or_memory, "100"},
+        {"AllSevenJobsListingLost", all, {"--jobs=7", kInput}, words_over, 0, true, "", lost,
+         x::io_or_memory, "100"},
     };
     // clang-format on
 }

@@ -53,6 +53,7 @@ struct SweepCase {
     const char *name;
     std::string input;
     Which which = Which::Lexomat;
+    const CountingMode *mode = nullptr; // lexomat-all's way of counting; none: the default
 };
 
 // The model's outcome for the program.
@@ -68,12 +69,12 @@ TEST_P(AllocationSweep, EveryFailedCallocEndsWithItsMessage) {
     const std::string file = Scratch::get().file(c.input);
     const program_model::Outcome success = outcome_of(c.input, c.which);
     ASSERT_EQ(success.exit_code, exit_code::success) << "a fixture of this sweep is listed";
-    const unsigned long calls = count_callocs(file, success.out, success.err, c.which);
+    const unsigned long calls = count_callocs(file, success.out, success.err, c.which, c.mode);
     ASSERT_GE(calls, c.input.empty() ? 0u : 1u);
     for (unsigned long nth = 1; nth <= calls; ++nth) {
         SCOPED_TRACE("calloc call " + std::to_string(nth) + " of " + std::to_string(calls));
         const DescriptorRun failed =
-            run_counting_descriptors({file}, nth, Stdout::Captured, c.which);
+            run_counting_descriptors({file}, nth, Stdout::Captured, c.which, c.mode);
         if (nth == 1 && c.which == Which::Lexomat)
             expect_run(failed.run, "", message::no_table, exit_code::no_table);
         else
@@ -83,7 +84,10 @@ TEST_P(AllocationSweep, EveryFailedCallocEndsWithItsMessage) {
             return; // one broken ending is enough to see
     }
     SCOPED_TRACE("a call beyond the last");
-    expect_run(run_lexomat({file}, failing_calloc(calls + 1, "", c.which)), success);
+    const Options beyond = failing_calloc(calls + 1, "", c.which);
+    expect_run(c.mode != nullptr ? run_all_in_mode(*c.mode, {file}, beyond)
+                                 : run_lexomat({file}, beyond),
+               success);
 }
 
 // A full table, 25 words a line, its last word the file's last word.
@@ -104,7 +108,15 @@ LEXOMAT_NAMED_CASES(
                       // 16384, its words fill two chunks.
                       SweepCase{"AllEmptyFile", "", Which::All},
                       SweepCase{"AllSmallText", read_file(FIXTURES_DIR "/words.txt"), Which::All},
-                      SweepCase{"AllFiveThousandWords", distinct_words(5000).first, Which::All}));
+                      SweepCase{"AllFiveThousandWords", distinct_words(5000).first, Which::All},
+                      // On seven threads, blocks of 1000 bytes: every thread's table, the
+                      // blocks, the threads themselves, and the merge of the tables.
+                      SweepCase{"AllSevenJobs", distinct_words(1500).first, Which::All,
+                                counting_mode("SevenJobsBlocksOf100")},
+                      SweepCase{"AllTwoJobsLongLines",
+                                repeat("abc def " + std::string(900, 'x') + "\n", 20) +
+                                    distinct_words(300).first,
+                                Which::All, counting_mode("TwoJobsBlocksOf1000")}));
 
 // ---------------------------------------------------------------------------------------------
 // A reader that closes the pipe after a few bytes: lexomat ends at once, on POSIX by SIGPIPE or,
@@ -155,12 +167,13 @@ TEST_P(BinaryInput, CountsAsTheWordRuleSays) {
     const std::string file = Scratch::get().file(input);
     const lexomat_test::Run lexomat = run_lexomat({file});
     expect_run(lexomat, expected);
-    Options all;
-    all.which = Which::All;
-    const lexomat_test::Run companion = run_lexomat({file}, all);
-    expect_run(companion, outcome_of(input, Which::All));
-    if (lexomat.exit_code == exit_code::success)
-        expect_run(companion, lexomat.out, lexomat.err, lexomat.exit_code);
+    for (const CountingMode &mode : counting_modes()) {
+        SCOPED_TRACE(mode.name);
+        const lexomat_test::Run companion = run_all_in_mode(mode, {file});
+        expect_run(companion, outcome_of(input, Which::All));
+        if (lexomat.exit_code == exit_code::success)
+            expect_run(companion, lexomat.out, lexomat.err, lexomat.exit_code);
+    }
 }
 
 LEXOMAT_NAMED_CASES(
@@ -196,11 +209,13 @@ class BadInput : public ::testing::TestWithParam<BadInputCase> {};
 TEST_P(BadInput, IsListedExactly) {
     const BadInputCase &c = GetParam();
     const std::string file = Scratch::get().file(c.input);
-    for (const Which which : {Which::Lexomat, Which::All}) {
-        SCOPED_TRACE(which == Which::All ? "lexomat-all" : "lexomat");
-        Options options;
-        options.which = which;
-        expect_run(run_lexomat({file}, options), c.out, c.err, exit_code::success);
+    {
+        SCOPED_TRACE("lexomat");
+        expect_run(run_lexomat({file}), c.out, c.err, exit_code::success);
+    }
+    for (const CountingMode &mode : counting_modes()) {
+        SCOPED_TRACE(std::string("lexomat-all ") + mode.name);
+        expect_run(run_all_in_mode(mode, {file}), c.out, c.err, exit_code::success);
     }
 }
 

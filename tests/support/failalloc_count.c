@@ -22,13 +22,14 @@ static unsigned long parse_count(const char *text) {
     return *end == '\0' ? value : 0;
 }
 
+/* The program's first call comes before it starts a thread; later calls may come from several
+ * threads at once, each counted once. */
 int failalloc_count_call(void) {
     if (!configured) {
         fail_nth = parse_count(getenv("FAILALLOC_NTH"));
         configured = 1;
     }
-    ++calls;
-    return calls == fail_nth;
+    return __atomic_add_fetch(&calls, 1, __ATOMIC_SEQ_CST) == fail_nth;
 }
 
 #ifdef _WIN32

@@ -2,7 +2,9 @@
 #include "run_in_process.h"
 
 #include "run_lexomat.h"
+
 #include "wrapped_alloc.h"
+#include <cstdlib>
 
 extern "C" {
 #include "failalloc.h"
@@ -59,6 +61,17 @@ class Redirected {
 };
 
 } // namespace
+
+void set_environment(const std::string &name, const std::string &value) {
+#ifdef _WIN32
+    _putenv_s(name.c_str(), value.c_str()); // an empty value removes the variable
+#else
+    if (value.empty())
+        unsetenv(name.c_str());
+    else
+        setenv(name.c_str(), value.c_str(), 1);
+#endif
+}
 
 InProcessRun run_in_process(RunFunction run, const std::vector<std::string> &args,
                             unsigned long fail_nth, bool lost_output, const std::string &dir) {

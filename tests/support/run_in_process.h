@@ -28,6 +28,9 @@ struct InProcessRun {
 InProcessRun run_in_process(RunFunction run, const std::vector<std::string> &args,
                             unsigned long fail_nth, bool lost_output, const std::string &dir);
 
+// Sets the variable of this process's environment to value, or removes it when value is empty.
+void set_environment(const std::string &name, const std::string &value);
+
 } // namespace lexomat_test
 
 #endif // LEXOMAT_TESTS_RUN_IN_PROCESS_H

@@ -137,6 +137,36 @@ void expect_run(const Run &run, const std::string &out, const std::string &err, 
     EXPECT_EQ(run.exit_code, exit_code) << "exit code";
 }
 
+const std::vector<CountingMode> &counting_modes() {
+    static const std::vector<CountingMode> modes = {
+        {"Default", {}, ""},
+        {"TwoJobsBlocksOf1", {"--jobs=2"}, "1"},
+        {"SevenJobsBlocksOf7", {"--jobs=7"}, "7"},
+        {"SevenJobsBlocksOf100", {"--jobs=7"}, "100"},
+        {"TwoJobsBlocksOf1000", {"--jobs=2"}, "1000"}, // more than a piece
+        {"OneJobBlocksOf7", {"--jobs=1"}, "7"},
+    };
+    return modes;
+}
+
+const CountingMode *counting_mode(const std::string &name) {
+    for (const CountingMode &mode : counting_modes())
+        if (mode.name == name)
+            return &mode;
+    ADD_FAILURE() << "no counting mode " << name;
+    return &counting_modes().front();
+}
+
+Run run_all_in_mode(const CountingMode &mode, const std::vector<std::string> &args,
+                    Options options) {
+    options.which = Which::All;
+    if (!mode.block_size.empty())
+        options.env.push_back({"LEXOMAT_BLOCK_SIZE", mode.block_size});
+    std::vector<std::string> words = mode.args;
+    words.insert(words.end(), args.begin(), args.end());
+    return run_lexomat(words, options);
+}
+
 Options failing_calloc(unsigned long nth, const std::string &report, Which which) {
     Options options;
     options.which = which;
@@ -160,25 +190,29 @@ Options failing_calloc(unsigned long nth, const std::string &report, Which which
 }
 
 unsigned long count_callocs(const std::string &file, const std::string &listing_text,
-                            const std::string &err, Which which) {
+                            const std::string &err, Which which, const CountingMode *mode) {
     const std::string report = Scratch::get().dir() + "/calloc-count";
     std::error_code ignored;
     fs::remove(fs::u8path(report), ignored);
-    expect_run(run_lexomat({file}, failing_calloc(0, report, which)), listing_text, err, 0);
+    const Options options = failing_calloc(0, report, which);
+    expect_run(mode != nullptr ? run_all_in_mode(*mode, {file}, options)
+                               : run_lexomat({file}, options),
+               listing_text, err, 0);
     const std::string count = read_file(report);
     EXPECT_FALSE(count.empty()) << "failalloc wrote no count";
     return std::strtoul(count.c_str(), nullptr, 10);
 }
 
 DescriptorRun run_counting_descriptors(const std::vector<std::string> &args, unsigned long nth,
-                                       Stdout stdout_mode, Which which) {
+                                       Stdout stdout_mode, Which which, const CountingMode *mode) {
     const std::string report = Scratch::get().dir() + "/descriptors";
     std::error_code ignored;
     fs::remove(fs::u8path(report), ignored);
     Options options = failing_calloc(nth, report, which);
     options.stdout_mode = stdout_mode;
     DescriptorRun result;
-    result.run = run_lexomat(args, options);
+    result.run =
+        mode != nullptr ? run_all_in_mode(*mode, args, options) : run_lexomat(args, options);
     // The report's second line: the descriptors above 2 open at exit.
     const std::string text = read_file(report);
     const std::size_t line_break = text.find('\n');

@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,32 @@ Run run_lexomat(const std::vector<std::string> &args, const Options &options = {
 void expect_run(const Run &run, const std::string &out, const std::string &err, int exit_code);
 
 // ---------------------------------------------------------------------------------------------
+// lexomat-all's ways of counting: on one thread as it starts by default for a small text, and on
+// several with blocks made small (LEXOMAT_BLOCK_SIZE, bytes) so that the blocks' edges fall
+// inside lines, long lines, runs of a word and CRLF pairs. The listing is the same in every one.
+
+struct CountingMode {
+    const char *name;
+    std::vector<std::string> args; // put before the file
+    std::string block_size;        // LEXOMAT_BLOCK_SIZE; empty: unset
+};
+
+inline void PrintTo(const CountingMode &mode, std::ostream *os) {
+    *os << mode.name;
+}
+
+// The default, then --jobs=2 and --jobs=7 with small blocks of several sizes, and one job with
+// small blocks.
+const std::vector<CountingMode> &counting_modes();
+
+// The mode of counting_modes() of that name.
+const CountingMode *counting_mode(const std::string &name);
+
+// options (which must run lexomat-all) in the mode, with args and the file after the mode's own.
+Run run_all_in_mode(const CountingMode &mode, const std::vector<std::string> &args,
+                    Options options = {});
+
+// ---------------------------------------------------------------------------------------------
 // Allocation failures, made by failalloc (failalloc.h): preloaded into lexomat, or, where that
 // is lacking, built into a test-only lexomat
 
@@ -94,9 +121,11 @@ void expect_run(const Run &run, const std::string &out, const std::string &err, 
 Options failing_calloc(unsigned long nth, const std::string &report = "",
                        Which which = Which::Lexomat);
 
-// The number of calloc calls of a run over the file, each checked to succeed.
+// The number of calloc calls of a run over the file, each checked to succeed; with a mode,
+// lexomat-all's run in that mode.
 unsigned long count_callocs(const std::string &file, const std::string &listing_text,
-                            const std::string &err, Which which = Which::Lexomat);
+                            const std::string &err, Which which = Which::Lexomat,
+                            const CountingMode *mode = nullptr);
 
 // A run as run_lexomat makes it (with the given standard output), calloc call nth failing (0:
 // none), and the number of descriptors above 2 that lexomat left open at its exit, from
@@ -107,7 +136,8 @@ struct DescriptorRun {
 };
 DescriptorRun run_counting_descriptors(const std::vector<std::string> &args, unsigned long nth,
                                        Stdout stdout_mode = Stdout::Captured,
-                                       Which which = Which::Lexomat);
+                                       Which which = Which::Lexomat,
+                                       const CountingMode *mode = nullptr);
 
 // The descriptors lexomat inherits: what a run that opens nothing, a usage error, leaves open.
 int inherited_descriptors();

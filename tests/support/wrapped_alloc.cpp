@@ -1,5 +1,8 @@
-// The wrappers of calloc and free (wrapped_alloc.h).
+// The wrappers of calloc and free (wrapped_alloc.h). A run may call them from several threads:
+// each call is recorded under a lock.
 #include "wrapped_alloc.h"
+
+#include <mutex>
 
 extern "C" void *__real_calloc(std::size_t nmemb, std::size_t size);
 extern "C" void __real_free(void *ptr);
@@ -33,9 +36,17 @@ int live_blocks() {
 using wrapped_alloc::kLogged;
 using wrapped_alloc::state;
 
+namespace {
+std::mutex &record_lock() {
+    static std::mutex lock; // made at its first use, never destroyed before the last call
+    return lock;
+}
+} // namespace
+
 extern "C" void *__wrap_calloc(std::size_t nmemb, std::size_t size) {
     if (!state.recording)
         return __real_calloc(nmemb, size);
+    std::lock_guard<std::mutex> guard(record_lock());
     const int call = state.callocs++;
     const bool fail = state.fail_all || static_cast<unsigned long>(call) + 1 == state.fail_nth;
     void *p = fail ? nullptr : __real_calloc(nmemb, size);
@@ -56,6 +67,7 @@ extern "C" void *__wrap_calloc(std::size_t nmemb, std::size_t size) {
 
 extern "C" void __wrap_free(void *ptr) {
     if (state.recording) {
+        std::lock_guard<std::mutex> guard(record_lock());
         if (state.frees < kLogged)
             state.freed[state.frees] = ptr;
         ++state.frees;
