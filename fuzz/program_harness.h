@@ -6,7 +6,9 @@
 //
 // Input: byte 0 even: the rest is the file as it is. Byte 0 odd: the rest is a program that
 // writes the file (see Generator), so that a few bytes reach a full table, a word past the
-// highest count and lines around the length of a piece.
+// highest count and lines around the length of a piece. For lexomat-all the other bits of byte 0
+// draw the threads (--jobs=1 to 8) and the block size (see kBlockSizes), which change nothing
+// in the listing.
 #ifndef LEXOMAT_FUZZ_PROGRAM_HARNESS_H
 #define LEXOMAT_FUZZ_PROGRAM_HARNESS_H
 
@@ -159,6 +161,24 @@ class Generator {
 
 // ---- The program under test -----------------------------------------------------------------
 
+// Block sizes to draw: the default, tiny blocks that grow to hold a line, and sizes around a
+// piece (SCAN_LINE_BOUND - 1 bytes).
+inline const char *const kBlockSizes[] = {"",     "1",    "2",     "3",   "7",    "16",
+                                          "100",  "748",  "749",   "750", "1000", "1498",
+                                          "1499", "4096", "65536", "5"};
+
+// Sets the environment variable, or removes it for an empty value.
+inline void set_variable(const char *name, const char *value) {
+#ifdef _WIN32
+    _putenv_s(name, value);
+#else
+    if (*value == 0)
+        unsetenv(name);
+    else
+        setenv(name, value, 1);
+#endif
+}
+
 namespace fs = std::filesystem;
 
 // A folder of this process's own for its files, made as mkdtemp makes one (a fresh random name,
@@ -204,9 +224,10 @@ inline std::string read_back(std::FILE *stream) {
     return text;
 }
 
-// Runs `run` (lexomat::run or lexomat::run_all) in process on a file holding `file`.
+// Runs `run` (lexomat::run or lexomat::run_all) in process on a file holding `file`, with the
+// arguments `options` before the file's name.
 inline Outcome run_program(int (*run)(int, char **, std::FILE *, std::FILE *),
-                           const std::string &file) {
+                           const std::string &file, const std::vector<std::string> &options = {}) {
     const fs::path &folder = private_folder();
     const fs::path path = folder / "input";
     std::FILE *input = open_file(path, "wb");
@@ -216,11 +237,15 @@ inline Outcome run_program(int (*run)(int, char **, std::FILE *, std::FILE *),
     }
     std::FILE *out = open_file(folder / "out", "w+b");
     std::FILE *err = open_file(folder / "err", "w+b");
-    std::string program = "lexomat";
-    std::string argument = path.u8string();
-    char *argv[] = {&program[0], &argument[0], nullptr};
+    std::vector<std::string> words = {"lexomat"};
+    words.insert(words.end(), options.begin(), options.end());
+    words.push_back(path.u8string());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
     Outcome result;
-    result.exit_code = run(2, argv, out, err);
+    result.exit_code = run(static_cast<int>(words.size()), argv.data(), out, err);
     result.out = read_back(out);
     result.err = read_back(err);
     return result;
@@ -242,11 +267,12 @@ inline void report(const char *what, const std::string &got, const std::string &
                  shown(want, from).c_str());
 }
 
-// The whole test of one input: the file it stands for, run by `run` and compared with what the
-// model says of it under `limits`; aborts on a difference, after showing it.
+// The whole test of one input: the file it stands for, run by `run` (with the threads and block
+// size it draws, when draw_jobs) and compared with what the model says of it under `limits`;
+// aborts on a difference, after showing it.
 inline int test_one_input(const std::uint8_t *data, std::size_t size,
                           int (*run)(int, char **, std::FILE *, std::FILE *),
-                          const program_model::Limits &limits) {
+                          const program_model::Limits &limits, bool draw_jobs = false) {
     // The folder is made before its removal is registered, so that it is removed before it is
     // destroyed.
     static const bool cleanup_registered =
@@ -257,11 +283,22 @@ inline int test_one_input(const std::uint8_t *data, std::size_t size,
     const std::string file = data[0] % 2 == 0
                                  ? std::string(reinterpret_cast<const char *>(data + 1), size - 1)
                                  : Generator(data + 1, size - 1).file();
+    std::vector<std::string> options;
+    const char *block_size = "";
+    if (draw_jobs) {
+        options.push_back("--jobs=" + std::to_string(1 + (data[0] >> 1) % 8));
+        block_size = kBlockSizes[(data[0] >> 4) % 16];
+    }
+    set_variable("LEXOMAT_BLOCK_SIZE", block_size);
     const Outcome want = program_model::run(file, limits);
-    const Outcome got = run_program(run, file);
+    const Outcome got = run_program(run, file, options);
+    set_variable("LEXOMAT_BLOCK_SIZE", "");
     if (got.exit_code == want.exit_code && got.out == want.out && got.err == want.err)
         return 0;
     std::fprintf(stderr, "fuzz: a file of %zu bytes: %s\n", file.size(), shown(file).c_str());
+    if (draw_jobs)
+        std::fprintf(stderr, "fuzz: %s, blocks of %s bytes\n", options[0].c_str(),
+                     *block_size != 0 ? block_size : "the default");
     if (got.exit_code != want.exit_code)
         std::fprintf(stderr, "fuzz: exit code %d, the model %d\n", got.exit_code, want.exit_code);
     if (got.err != want.err)
