@@ -2,7 +2,11 @@
  * failalloc as a library preloaded into lexomat (LD_PRELOAD): its calloc is the program's
  * calloc (see failalloc.h).
  *
- * Every call that does not fail goes to the next calloc in the lookup order (the C library's).
+ * Only the calls of the program's own code are counted and can fail: a call from the C library,
+ * the dynamic loader or a sanitizer's runtime (such as AddressSanitizer's, which calls calloc
+ * through the C library while a thread starts, before any code of the program runs in it) is
+ * handed on uncounted. Every call that does not fail goes to the next calloc in the lookup order
+ * (the C library's).
  * Looking that one up with dlsym may itself call calloc; such calls are served from a small
  * static buffer and are not counted. free is interposed too, only to keep blocks of that buffer
  * away from the C library.
@@ -51,6 +55,23 @@ static void resolve(void) {
     resolving = 0;
 }
 
+/* Whether the code at address is in one of the system's libraries, by the name of the file it
+ * was loaded from. */
+static int in_system_library(const void *address) {
+    static const char *const kLibraries[] = {"libc.so",    "ld-linux",  "libasan",
+                                             "libubsan",   "libtsan",   "liblsan",
+                                             "libpthread", "libstdc++", "libgcc_s"};
+    Dl_info info;
+    if (dladdr(address, &info) == 0 || info.dli_fname == NULL)
+        return 0;
+    const char *name = strrchr(info.dli_fname, '/');
+    name = name != NULL ? name + 1 : info.dli_fname;
+    for (size_t k = 0; k < sizeof kLibraries / sizeof kLibraries[0]; ++k)
+        if (strncmp(name, kLibraries[k], strlen(kLibraries[k])) == 0)
+            return 1;
+    return 0;
+}
+
 void *calloc(size_t n, size_t size) {
     if (real_calloc == NULL) {
         if (resolving)
@@ -59,6 +80,8 @@ void *calloc(size_t n, size_t size) {
         if (real_calloc == NULL)
             return NULL;
     }
+    if (in_system_library(__builtin_return_address(0)))
+        return real_calloc(n, size);
     if (failalloc_count_call()) {
         errno = ENOMEM;
         return NULL;

@@ -4,8 +4,9 @@
  * failalloc_wrap.c, linked into a test-only build of the program with -Wl,--wrap=calloc where
  * preloading is lacking (Windows, static builds).
  *
- *   FAILALLOC_NTH=k       the k-th calloc call of the process returns null with errno ENOMEM
- *                         (counted from 1; 0, unset or not a number: no call fails)
+ *   FAILALLOC_NTH=k       the k-th calloc call of the program's own code returns null with
+ *                         errno ENOMEM (counted from 1, over all its threads; 0, unset or not a
+ *                         number: no call fails)
  *   FAILALLOC_REPORT=path at exit, the number of calloc calls made is written to path, as a
  *                         decimal number and a line break, and on a second line the number of
  *                         file descriptors above 2 still open (a stream left open shows there)
