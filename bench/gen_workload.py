@@ -37,10 +37,13 @@ Workloads (sizes are targets; the result lands within a few per cent):
                  29 bytes, one in eight Cyrillic in UTF-8: 13.6 M words, the top word ~1 M
                  times. lexomat ends on it with exit 4 (its table is full); it is the workload
                  of programs without that limit. See write_large.
+  huge           written only when its size is given (--huge 1G): the large vocabulary's kind
+                 of text over 430,000 distinct words, the workload of lexomat-all's --jobs
+                 (bench/jobs.py).
 
 Usage: gen_workload.py [--out DIR] [--seed N] [--small 4K] [--natural 1M] [--natural-large 16M]
                        [--separators 8M] [--worst 90M] [--worst-prefix P]
-                       [--large-vocabulary 100M] [--distinct N] [--only NAME ...]
+                       [--large-vocabulary 100M] [--distinct N] [--huge 1G] [--only NAME ...]
 DIR defaults to build/bench-data. A size of 0 skips that workload. A manifest.json with the
 numbers of every file goes beside them.
 """
@@ -75,6 +78,7 @@ PIECE = header_constant("SIMPSCAN.h", "SCAN_LINE_BOUND") - 1  # bytes one read t
 # The workloads lexomat lists (exit 0); on the others it ends with exit 4.
 LISTED = ["small", "natural", "natural-large", "separators", "worst"]
 WORKLOADS = LISTED + ["large-vocabulary"]
+HUGE_DISTINCT = 430000  # the distinct words of the huge workload
 
 # Bytes that separate words: everything below 0x41 but the hyphen-minus (and the zero byte,
 # which never appears here).
@@ -421,13 +425,15 @@ def main():
     ap.add_argument("--large-vocabulary", type=parse_size, default=parse_size("100M"))
     ap.add_argument("--distinct", type=int, default=200000,
                     help="distinct words of the large-vocabulary workload")
+    ap.add_argument("--huge", type=parse_size, default=0,
+                    help="size of the huge workload (default 0: not written)")
     ap.add_argument("--worst-prefix", type=int, default=0,
                     help="letters every worst-case word starts with (defeats prefix filters)")
     ap.add_argument("--only", nargs="*", help="write only these workloads")
     args = ap.parse_args()
 
     os.makedirs(args.out, exist_ok=True)
-    plan = {name: getattr(args, name.replace("-", "_")) for name in WORKLOADS}
+    plan = {name: getattr(args, name.replace("-", "_")) for name in WORKLOADS + ["huge"]}
     manifest_path = os.path.join(args.out, "manifest.json")
     manifest = {}
     if os.path.exists(manifest_path):
@@ -444,6 +450,8 @@ def main():
             write_worst(path, rng, size, args.worst_prefix)
         elif name == "large-vocabulary":
             write_large(path, rng, size, args.distinct)
+        elif name == "huge":
+            write_large(path, rng, size, HUGE_DISTINCT)
         else:
             vocab = natural_vocabulary(rng, 150 if name == "small" else MAX_DISTINCT)
             write_natural(path, rng, size, vocab, separator_heavy=(name == "separators"))

@@ -60,7 +60,8 @@ TEST_P(EveryFile, SameAsLexomatAndTheModel) {
     }
 }
 
-LEXOMAT_NAMED_CASES(Modes, EveryFile, ::testing::ValuesIn(counting_modes()));
+INSTANTIATE_TEST_SUITE_P(Modes, EveryFile, ::testing::ValuesIn(counting_modes()),
+                         case_name<CountingMode>);
 
 // The n distinct words "xa", "xb", ... ("x" and n's digits in base 26 as letters), ten a line.
 std::string distinct_text(int n) {
