@@ -115,32 +115,10 @@ bool WordCounts::add(const unsigned char *word, int length) {
     return ++queued_ < kBatch || flush();
 }
 
-bool WordCounts::flush() {
-    const std::size_t n = queued_;
-    queued_ = 0;
-    for (std::size_t k = 0; k < n && slots_ != nullptr; ++k) {
-        const Slot slot = slots_[static_cast<std::size_t>(queued_hashes_[k] >> shift_)];
-        if (slot.entry != 0)
-            prefetch(&entry(slot.entry - 1));
-    }
-    for (std::size_t k = 0; k < n; ++k)
-        if (!count(queued_keys_[k], queued_hashes_[k]))
-            return false;
-    return true;
-}
-
-bool WordCounts::merge(const WordCounts &other, std::size_t first, std::size_t last) {
-    if (!flush())
-        return false;
-    for (std::size_t n = first; n < last; ++n) {
-        const Entry &e = other.entry(n);
-        if (!count(e.key, hash_of(e.key), e.count))
-            return false;
-    }
-    return true;
-}
-
+template <bool kOnce>
 bool WordCounts::count(const std::uint64_t *key, std::uint64_t hash, std::uint64_t times) {
+    if (kOnce)
+        times = 1;
     const auto tag = static_cast<std::uint32_t>(hash);
     if (slots_ != nullptr) {
         for (std::size_t i = static_cast<std::size_t>(hash >> shift_);;
@@ -167,6 +145,31 @@ bool WordCounts::count(const std::uint64_t *key, std::uint64_t hash, std::uint64
     while (slots_[i].entry != 0)
         i = (i + 1) & (slot_count_ - 1);
     slots_[i] = {tag, static_cast<std::uint32_t>(size_)};
+    return true;
+}
+
+bool WordCounts::flush() {
+    const std::size_t n = queued_;
+    queued_ = 0;
+    for (std::size_t k = 0; k < n && slots_ != nullptr; ++k) {
+        const Slot slot = slots_[static_cast<std::size_t>(queued_hashes_[k] >> shift_)];
+        if (slot.entry != 0)
+            prefetch(&entry(slot.entry - 1));
+    }
+    for (std::size_t k = 0; k < n; ++k)
+        if (!count<true>(queued_keys_[k], queued_hashes_[k], 1))
+            return false;
+    return true;
+}
+
+bool WordCounts::merge(const WordCounts &other, std::size_t first, std::size_t last) {
+    if (!flush())
+        return false;
+    for (std::size_t n = first; n < last; ++n) {
+        const Entry &e = other.entry(n);
+        if (!count<false>(e.key, hash_of(e.key), e.count))
+            return false;
+    }
     return true;
 }
 

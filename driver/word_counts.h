@@ -93,7 +93,10 @@ class WordCounts {
         assert(n < size_ && c < kChunks && chunks_[c] != nullptr);
         return chunks_[c][n - before];
     }
-    bool count(const std::uint64_t *key, std::uint64_t hash, std::uint64_t times = 1);
+    // Counts the word `times` times more, adding it when it is new; kOnce: times is 1, for the
+    // word loop, which gets a copy of its own.
+    template <bool kOnce>
+    bool count(const std::uint64_t *key, std::uint64_t hash, std::uint64_t times);
     bool grow_slots();
     bool add_entry(const std::uint64_t *key);
 
