@@ -13,6 +13,7 @@
 #include "block_engine.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -28,6 +29,8 @@ namespace {
 
 constexpr std::size_t kSerialBlock = std::size_t{1} << 16;   // one job: the reads of a fgets loop
 constexpr std::size_t kParallelBlock = std::size_t{4} << 20; // several: few blocks, even shares
+
+constexpr std::size_t kLargestBlock = std::size_t{1} << 30; // of a size the tests set
 
 constexpr Ending kOutOfMemory = {kNoMemory, kIoOrMemory};
 constexpr Ending kReadError = {kReadFailed, kIoOrMemory};
@@ -175,8 +178,10 @@ class Engine {
             }
             const std::size_t cut = rule_.cut(block->bytes, block->size);
             if (cut == 0) { // no place to cut yet: a larger block
-                if (!resize(*block, 2 * block->capacity))
+                if (block->capacity > SIZE_MAX / 4 || !resize(*block, 2 * block->capacity)) {
+                    ending_ = kOutOfMemory;
                     return;
+                }
                 continue;
             }
             Block *next = acquire();
@@ -367,9 +372,11 @@ std::size_t block_size_from_environment() {
         return 0;
     std::size_t value = 0;
     for (const char *p = text; *p != 0; ++p) {
-        if (*p < '0' || *p > '9' || value > (std::size_t{1} << 40))
+        if (*p < '0' || *p > '9')
             return 0;
         value = value * 10 + static_cast<std::size_t>(*p - '0');
+        if (value > kLargestBlock)
+            return kLargestBlock;
     }
     return value;
 }
