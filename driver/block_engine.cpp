@@ -374,9 +374,10 @@ std::size_t block_size_from_environment() {
     for (const char *p = text; *p != 0; ++p) {
         if (*p < '0' || *p > '9')
             return 0;
-        value = value * 10 + static_cast<std::size_t>(*p - '0');
-        if (value > kLargestBlock)
+        const auto digit = static_cast<std::size_t>(*p - '0');
+        if (value > (kLargestBlock - digit) / 10)
             return kLargestBlock;
+        value = value * 10 + digit;
     }
     return value;
 }
