@@ -52,7 +52,14 @@ struct EndingCase {
     std::string out, err;
     int exit_code;
     std::string block_size = ""; // lexomat-all's LEXOMAT_BLOCK_SIZE; empty: unset
+    int threads = 0;             // threads the run may start
 };
+
+// The blocks a run may leave to the C runtime: the Windows thread library (winpthreads) keeps
+// the block it makes for each thread, and the test's wrappers see its calls too.
+int blocks_kept(const EndingCase &c) {
+    return kWindows ? c.threads : 0;
+}
 
 class Ending : public ::testing::TestWithParam<EndingCase> {
   protected:
@@ -86,7 +93,8 @@ TEST_P(Ending, InProcessTwiceReleasesEverythingAndWritesOnlyItsStreams) {
         EXPECT_EQ(r.out, c.out) << "the listing";
         EXPECT_EQ(r.err, c.err) << "the message";
         EXPECT_EQ(r.exit_code, c.exit_code);
-        EXPECT_EQ(r.live_blocks, 0) << "blocks from calloc not released";
+        EXPECT_GE(r.live_blocks, 0);
+        EXPECT_LE(r.live_blocks, blocks_kept(c)) << "blocks from calloc not released";
         EXPECT_EQ(r.descriptors_left, 0) << "descriptors left open";
         EXPECT_EQ(r.own_out, "") << "on this process's standard output";
         EXPECT_EQ(r.own_err, "") << "on this process's standard error";
@@ -148,21 +156,21 @@ std::vector<EndingCase> ending_cases() {
          x::usage},
         {"AllJobsWithoutFile", all, {"--jobs=2"}, kTwoWords, 0, false, "", m::usage, x::usage},
         {"AllSevenJobsListed", all, {"--jobs=7", kInput}, words_over, 0, false, listing(rows_over),
-         done, x::success, "100"},
+         done, x::success, "100", 7},
         {"AllSevenJobsWithoutClosingMessage", all, {"--jobs=7", "--jobs=7", kInput},
-         "the cat\nthe cat", 0, false, listed2, "", x::success, "3"},
+         "the cat\nthe cat", 0, false, listed2, "", x::success, "3", 7},
         {"AllSevenJobsOpenFailed", all, {"--jobs=7", none}, "", 0, false, "", m::open_failed,
-         x::io_or_memory, "100"},
+         x::io_or_memory, "100", 7},
         {"AllSevenJobsReadFailed", all, {"--jobs=7", folder}, "", 0, false, "", directory_error,
-         x::io_or_memory, "100"},
+         x::io_or_memory, "100", 7},
         {"AllSevenJobsNoSlots", all, {"--jobs=7", kInput}, words_over, 1, false, "", m::no_memory,
-         x::io_or_memory, "100"},
+         x::io_or_memory, "100", 7},
         {"AllSevenJobsNoFirstBlock", all, {"--jobs=7", kInput}, words_over, 4, false, "",
-         m::no_memory, x::io_or_memory, "100"},
+         m::no_memory, x::io_or_memory, "100", 7},
         {"AllSevenJobsNoMemoryLater", all, {"--jobs=7", kInput}, words_over, 12, false, "",
-         m::no_memory, x::io_or_memory, "100"},
+         m::no_memory, x::io_or_memory, "100", 7},
         {"AllSevenJobsListingLost", all, {"--jobs=7", kInput}, words_over, 0, true, "", lost,
-         x::io_or_memory, "100"},
+         x::io_or_memory, "100", 7},
     };
     // clang-format on
 }

@@ -47,7 +47,10 @@ const auto kLongWords = distinct_words(
 // ---------------------------------------------------------------------------------------------
 // Allocation-failure sweep: each calloc of a run fails in turn. lexomat's first is its table,
 // every later one a word buffer; lexomat-all's are its index and its words' storage as they
-// grow, every one of them "No Memory".
+// grow, every one of them "No Memory", and on several threads its blocks, its threads and their
+// tables too. Not on several threads on Windows: there the test build's wrapped calloc also
+// takes the calls of the thread library linked into it (winpthreads), which does not survive
+// the failure of some of them as a thread starts.
 
 struct SweepCase {
     const char *name;
@@ -66,6 +69,8 @@ class AllocationSweep : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(AllocationSweep, EveryFailedCallocEndsWithItsMessage) {
     const SweepCase &c = GetParam();
+    if (kWindows && c.mode != nullptr)
+        GTEST_SKIP() << "the thread library's own calls are wrapped too";
     const std::string file = Scratch::get().file(c.input);
     const program_model::Outcome success = outcome_of(c.input, c.which);
     ASSERT_EQ(success.exit_code, exit_code::success) << "a fixture of this sweep is listed";
