@@ -75,8 +75,8 @@ class Engine {
   public:
     Engine(const WordRule &rule, const BlockSettings &settings, WordCounts &total)
         : rule_(rule), total_(total) {
-        jobs_ = settings.jobs != 0 ? settings.jobs : available_cores();
-        jobs_ = jobs_ < kMaxJobs ? jobs_ : kMaxJobs;
+        const unsigned wanted = settings.jobs != 0 ? settings.jobs : available_cores();
+        jobs_ = wanted < 1 ? 1 : wanted > kMaxJobs ? kMaxJobs : wanted;
         block_size_ = settings.block_size != 0 ? settings.block_size
                       : jobs_ == 1             ? kSerialBlock
                                                : kParallelBlock;
@@ -251,7 +251,7 @@ class Engine {
             ending_ = kOutOfMemory;
             return false;
         }
-        if (block.size != 0)
+        if (block.bytes != nullptr && block.size != 0)
             std::memcpy(bytes, block.bytes, block.size);
         std::free(block.bytes);
         block.bytes = bytes;
@@ -273,16 +273,9 @@ class Engine {
             count(block, tables_[thread].words);
             return;
         }
-        if (thread == started_) {
-            try {
-                WordCounts &table = tables_[thread].words;
-                new (&threads_[thread])
-                    std::thread([this, thread, &table] { count_queued(thread, table); });
-                ++started_;
-            } catch (...) { // no thread to be had: no memory for its stack or its state
-                std::lock_guard<std::mutex> lock(mutex_);
-                failed_ = true;
-            }
+        if (thread == started_ && !start_thread(thread)) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            failed_ = true;
         }
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -290,6 +283,24 @@ class Engine {
             queue_end_ = block.number + 1;
         }
         work_.notify_all();
+    }
+
+    // Starts the counting thread of that number; false when no thread is to be had (no memory
+    // for its stack or its state). Built without exceptions, that failure ends the process.
+    bool start_thread(unsigned thread) {
+        WordCounts &table = tables_[thread].words;
+#if defined(__cpp_exceptions)
+        try {
+#endif
+            new (&threads_[thread])
+                std::thread([this, thread, &table] { count_queued(thread, table); });
+#if defined(__cpp_exceptions)
+        } catch (...) {
+            return false;
+        }
+#endif
+        ++started_;
+        return true;
     }
 
     // Counts the block into the table; its state and record say how that went.
