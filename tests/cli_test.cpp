@@ -6,12 +6,15 @@
 #include "run.h"
 #include "run_in_process.h"
 #include "run_lexomat.h"
+#include "same_text.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -79,8 +82,8 @@ TEST_P(Ending, InProcessTwiceReleasesEverythingAndWritesOnlyItsStreams) {
         SCOPED_TRACE("run " + std::to_string(round) + " in this process");
         const InProcessRun r = run_in_process(c.program->in_process, args, c.fail_call,
                                               c.listing_lost, Scratch::get().dir());
-        EXPECT_EQ(r.out, c.out) << "the listing";
-        EXPECT_EQ(r.err, c.err) << "the message";
+        LEXOMAT_EXPECT_SAME_TEXT(r.out, c.out) << "the listing";
+        LEXOMAT_EXPECT_SAME_TEXT(r.err, c.err) << "the message";
         EXPECT_EQ(r.exit_code, c.exit_code);
         EXPECT_EQ(r.live_blocks, 0) << "blocks from calloc not released";
         EXPECT_EQ(r.descriptors_left, 0) << "descriptors left open";
@@ -179,6 +182,39 @@ TEST(InputFile, ArgumentsReachTheProgramUnchanged) {
     expect_run(run_lexomat(args, options), expected, "", 0);
 }
 
+// A child that outlives its timeout is killed with every process it started: a shell that
+// starts a second sleeping process and sleeps itself, both long past a timeout of one second.
+TEST(Runner, ATimedOutChildIsKilledWithItsProcessGroup) {
+    if (kWindows)
+        GTEST_SKIP() << "the child here is a POSIX shell; on Windows a job object ends the child "
+                        "and what it started";
+    const std::string pid_file = Scratch::get().fresh_path();
+    ChildCommand child;
+    child.command = {"/bin/sh", "-c", "sleep 300 & echo $! > '" + pid_file + "'; sleep 300"};
+    child.environment = current_environment();
+    child.out_path = Scratch::get().fresh_path();
+    child.err_path = Scratch::get().fresh_path();
+    child.timeout_seconds = 1;
+    std::string start_failure;
+    const lexomat_test::Run run = run_child(child, start_failure);
+    ASSERT_EQ(start_failure, "");
+    EXPECT_TRUE(run.timed_out);
+    const std::string pid = read_file(pid_file);
+    ASSERT_FALSE(pid.empty()) << "the shell wrote no process number";
+    // Gone, or a zombie that no parent has reaped yet, within a few seconds of the kill.
+    const std::string stat_path = "/proc/" + std::to_string(std::atol(pid.c_str())) + "/stat";
+    const auto ended = [&stat_path](std::string &stat) {
+        stat = read_file(stat_path);
+        const std::size_t name_end = stat.rfind(')');
+        return stat.empty() ||
+               (name_end != std::string::npos && stat.compare(name_end, 4, ") Z ") == 0);
+    };
+    std::string stat;
+    for (int tries = 0; tries < 500 && !ended(stat); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(ended(stat)) << "the shell's sleeping child outlived it: " << stat;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Successful runs: the listing, and whether the closing message is written
 
@@ -218,8 +254,8 @@ TEST_P(ListingTest, ListsTheWords) {
     const ListingCase &c = GetParam();
     const program_model::Outcome expected{listing(c.rows), c.err, exit_code::success};
     const program_model::Outcome model = lexomat_outcome(c.input);
-    EXPECT_EQ(model.out, expected.out) << "the model's listing";
-    EXPECT_EQ(model.err, expected.err) << "the model's message";
+    LEXOMAT_EXPECT_SAME_TEXT(model.out, expected.out) << "the model's listing";
+    LEXOMAT_EXPECT_SAME_TEXT(model.err, expected.err) << "the model's message";
     expect_run(run_lexomat({Scratch::get().file(c.input)}), expected);
 }
 

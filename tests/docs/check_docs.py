@@ -84,6 +84,7 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -110,12 +111,36 @@ def fail(where, message):
     print(f"FAIL  {where}: {message}")
 
 
-def run(argv, **kw):
+def kill_group(process):
+    """Kills what is left of the process's group (POSIX) or the process itself."""
     try:
-        return subprocess.run(argv, capture_output=True, stdin=subprocess.DEVNULL,
-                              timeout=BLOCK_TIMEOUT, **kw)
+        if os.name == "posix":
+            os.killpg(process.pid, signal.SIGKILL)
+        else:
+            process.kill()
+    except OSError:
+        pass  # the group has ended already
+
+
+def run(argv, **kw):
+    """Runs argv in a process group of its own, its output captured; at BLOCK_TIMEOUT, and when
+    it ends, the whole group is killed, so that nothing it started outlives it."""
+    try:
+        process = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   stdin=subprocess.DEVNULL, start_new_session=True, **kw)
     except OSError as e:  # a program that is not there: a failure with its reason
         return subprocess.CompletedProcess(argv, 127, b"", f"{argv[0]}: {e}\n".encode())
+    try:
+        out, err = process.communicate(timeout=BLOCK_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        kill_group(process)
+        out, err = process.communicate()
+        err += f"\n{argv[0]}: still running after {BLOCK_TIMEOUT} s, killed with its " \
+               "process group\n".encode()
+        return subprocess.CompletedProcess(argv, 124, out, err)
+    finally:
+        kill_group(process)
+    return subprocess.CompletedProcess(argv, process.returncode, out, err)
 
 
 # ---- blocks ---------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // The platform-independent part of the whole-program test runner (run_lexomat.h).
 #include "run_lexomat.h"
 
+#include "same_text.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +12,9 @@
 
 #ifndef LEXOMAT_EMULATOR
 #define LEXOMAT_EMULATOR ""
+#endif
+#ifndef LEXOMAT_CHILD_TIMEOUT
+#define LEXOMAT_CHILD_TIMEOUT 240
 #endif
 
 namespace lexomat_test {
@@ -108,11 +113,13 @@ Run run_lexomat(const std::vector<std::string> &args, const Options &options) {
     for (const std::string &word : words_of(std::getenv("LEXOMAT_WRAPPER")))
         child.command.push_back(word);
     const char *const built = options.which == Which::All ? LEXOMAT_ALL_BIN : LEXOMAT_BIN;
-    child.command.push_back(options.program.empty() ? built : options.program);
+    const std::string program = options.program.empty() ? built : options.program;
+    child.command.push_back(program);
     child.command.insert(child.command.end(), args.begin(), args.end());
     child.environment = child_environment(options.env);
     child.stdout_mode = options.stdout_mode;
     child.pipe_bytes = options.pipe_bytes;
+    child.timeout_seconds = LEXOMAT_CHILD_TIMEOUT;
     const Scratch &scratch = Scratch::get();
     child.out_path = scratch.dir() + "/stdout";
     child.err_path = scratch.dir() + "/stderr";
@@ -123,6 +130,9 @@ Run run_lexomat(const std::vector<std::string> &args, const Options &options) {
         ADD_FAILURE() << start_failure;
         return run;
     }
+    if (run.timed_out)
+        ADD_FAILURE() << program << ": still running after " << child.timeout_seconds
+                      << " s, killed with its process group";
     if (child.stdout_mode == Stdout::Captured)
         run.out = read_file(child.out_path);
     run.out = as_compared(run.out);
@@ -132,8 +142,8 @@ Run run_lexomat(const std::vector<std::string> &args, const Options &options) {
 
 void expect_run(const Run &run, const std::string &out, const std::string &err, int exit_code) {
     EXPECT_EQ(run.signal, 0) << "lexomat was killed by a signal";
-    EXPECT_EQ(run.out, out) << "standard output";
-    EXPECT_EQ(run.err, err) << "standard error";
+    LEXOMAT_EXPECT_SAME_TEXT(run.out, out) << "standard output";
+    LEXOMAT_EXPECT_SAME_TEXT(run.err, err) << "standard error";
     EXPECT_EQ(run.exit_code, exit_code) << "exit code";
 }
 
