@@ -8,7 +8,9 @@ Either check first installs the build into a temporary prefix (CMAKE --install).
 
 blocks  Runs every code block of README.md, bench/README.md, CONTRIBUTING.md,
         packaging/README.md (those that exist) and of the pages in doc/, each as its marker
-        says, and compares output where the block shows it.
+        says, and compares output where the block shows it; and checks that every limit the
+        documents state equals the headers' constant (stated_limits.py says which documents
+        and how).
 pages   Checks the installed manual pages: "man 3 NAME" finds a page for every function that
         INCLUDE/*.h marks LEXOMAT_API (api_declarations.py reads them), whose synopsis and
         description show the function's declaration as the header has it; every page is
@@ -90,6 +92,7 @@ import sys
 import tempfile
 
 import api_declarations
+import stated_limits
 
 DOCUMENTS = ["README.md", "bench/README.md", "CONTRIBUTING.md", "packaging/README.md"]
 MODES = {"run", "transcript", "python", "c", "c-fragment", "cmake", "output", "declaration",
@@ -726,6 +729,11 @@ def main():
         if args.check == "pages":
             check_pages(ctx, declarations)
         else:
+            stale, stated = stated_limits.check(source)
+            for message in stale:
+                fail("limits", message)
+            if not stale:
+                print(f"ok    limits: {stated} statements of a limit equal the headers' constants")
             for document, blocks in document_blocks(source):
                 run_document(ctx, document, blocks)
     if failures:
