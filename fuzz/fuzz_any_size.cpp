@@ -6,10 +6,8 @@
 #include <cstdint>
 
 #include "program_harness.h"
-#include "program_model.h"
-#include "run.h"
+#include "programs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    return program_harness::test_one_input(data, size, lexomat::run_all,
-                                           program_model::unlimited());
+    return program_harness::test_one_input(data, size, programs::kAll);
 }

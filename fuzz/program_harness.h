@@ -1,8 +1,9 @@
 // The harness of the fuzz targets that run a whole program in process (fuzz_program: lexomat,
-// fuzz_any_size: lexomat-all): the file an input stands for, the run of the program on it in a
+// fuzz_any_size: lexomat-all), each a row of the suite's programs under test,
+// tests/support/programs.h: the file an input stands for, the run of the program on it in a
 // private folder of the process (removed when it ends), and the byte-for-byte comparison of its
 // standard output, standard error and exit code with the suite's model of the programs,
-// tests/support/program_model.h.
+// tests/support/program_model.h, under the program's limits.
 //
 // Input: byte 0 even: the rest is the file as it is. Byte 0 odd: the rest is a program that
 // writes the file (see Generator), so that a few bytes reach a full table, a word past the
@@ -18,10 +19,13 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "hex_dump.h"
 #include "program_model.h"
+#include "programs.h"
+#include "same_text.h"
 
 namespace program_harness {
 
@@ -204,9 +208,8 @@ inline std::string read_back(std::FILE *stream) {
     return text;
 }
 
-// Runs `run` (lexomat::run or lexomat::run_all) in process on a file holding `file`.
-inline Outcome run_program(int (*run)(int, char **, std::FILE *, std::FILE *),
-                           const std::string &file) {
+// Runs the program in process on a file holding `file`.
+inline Outcome run_program(const programs::Program &under_test, const std::string &file) {
     const fs::path &folder = private_folder();
     const fs::path path = folder / "input";
     std::FILE *input = open_file(path, "wb");
@@ -216,11 +219,11 @@ inline Outcome run_program(int (*run)(int, char **, std::FILE *, std::FILE *),
     }
     std::FILE *out = open_file(folder / "out", "w+b");
     std::FILE *err = open_file(folder / "err", "w+b");
-    std::string program = "lexomat";
+    std::string program = under_test.name;
     std::string argument = path.u8string();
     char *argv[] = {&program[0], &argument[0], nullptr};
     Outcome result;
-    result.exit_code = run(2, argv, out, err);
+    result.exit_code = under_test.run(2, argv, out, err);
     result.out = read_back(out);
     result.err = read_back(err);
     return result;
@@ -230,23 +233,11 @@ inline std::string shown(const std::string &text, std::size_t from = 0) {
     return lexomat_test::printable(text, from, 300);
 }
 
-inline void report(const char *what, const std::string &got, const std::string &want) {
-    std::size_t k = 0;
-    while (k < got.size() && k < want.size() && got[k] == want[k])
-        ++k;
-    const std::size_t from = k > 100 ? k - 100 : 0;
-    std::fprintf(stderr,
-                 "fuzz: %s differs at byte %zu (%zu bytes, the model %zu)\n"
-                 "  program: %s\n  model:   %s\n",
-                 what, k, got.size(), want.size(), shown(got, from).c_str(),
-                 shown(want, from).c_str());
-}
-
-// The whole test of one input: the file it stands for, run by `run` and compared with what the
-// model says of it under `limits`; aborts on a difference, after showing it.
+// The whole test of one input: the file it stands for, run by the program and compared with
+// what the model says of it under the program's limits; aborts on a difference, after showing
+// it.
 inline int test_one_input(const std::uint8_t *data, std::size_t size,
-                          int (*run)(int, char **, std::FILE *, std::FILE *),
-                          const program_model::Limits &limits) {
+                          const programs::Program &program) {
     // The folder is made before its removal is registered, so that it is removed before it is
     // destroyed.
     static const bool cleanup_registered =
@@ -257,17 +248,20 @@ inline int test_one_input(const std::uint8_t *data, std::size_t size,
     const std::string file = data[0] % 2 == 0
                                  ? std::string(reinterpret_cast<const char *>(data + 1), size - 1)
                                  : Generator(data + 1, size - 1).file();
-    const Outcome want = program_model::run(file, limits);
-    const Outcome got = run_program(run, file);
+    const Outcome want = programs::outcome(program, file);
+    const Outcome got = run_program(program, file);
     if (got.exit_code == want.exit_code && got.out == want.out && got.err == want.err)
         return 0;
     std::fprintf(stderr, "fuzz: a file of %zu bytes: %s\n", file.size(), shown(file).c_str());
     if (got.exit_code != want.exit_code)
         std::fprintf(stderr, "fuzz: exit code %d, the model %d\n", got.exit_code, want.exit_code);
-    if (got.err != want.err)
-        report("standard error", got.err, want.err);
-    if (got.out != want.out)
-        report("standard output", got.out, want.out);
+    for (const auto &[what, got_text, want_text] :
+         {std::tuple<const char *, const std::string &, const std::string &>{"standard error",
+                                                                             got.err, want.err},
+          {"standard output", got.out, want.out}})
+        if (got_text != want_text)
+            std::fprintf(stderr, "fuzz: %s: %s\n", what,
+                         lexomat_test::text_difference(got_text, want_text).c_str());
     remove_private_folder(); // abort runs no exit handler
     std::abort();
 }

@@ -14,22 +14,21 @@ using namespace lexomat_test;
 
 Run run_all(const std::string &file) {
     Options options;
-    options.which = Which::All;
+    options.which = &kAll;
     return run_lexomat({file}, options);
 }
 
 void expect_unlimited_model(const Run &run, const std::string &text) {
-    const program_model::Outcome want = program_model::run(text, program_model::unlimited());
+    const program_model::Outcome want = programs::outcome(kAll, text);
     expect_run(run, want.out, want.err, want.exit_code);
 }
 
-// Every fixture, sample and example text of the source tree, and the fuzz target's seeds taken
-// as files: where lexomat lists one, lexomat-all writes the same bytes; on all of them it
-// writes the model's.
+// Every fixture, sample and example text of the source tree: where lexomat lists one, lexomat-all
+// writes the same bytes; on all of them it writes the model's. (The fuzz targets' replays run
+// both programs against the model on the seeds of the whole-program targets.)
 TEST(SameAsLexomat, OnEveryFileOfTheSuite) {
     int compared = 0;
-    for (const char *folder :
-         {"tests/fixtures", "samples", "examples", "fuzz/corpus/fuzz_program"}) {
+    for (const char *folder : {"tests/fixtures", "samples", "examples"}) {
         for (const auto &item :
              fs::directory_iterator(fs::u8path(SOURCE_DIR "/" + std::string(folder)))) {
             if (!item.is_regular_file())
@@ -45,7 +44,7 @@ TEST(SameAsLexomat, OnEveryFileOfTheSuite) {
             }
         }
     }
-    EXPECT_GE(compared, 20) << "files that lexomat lists";
+    EXPECT_GE(compared, 10) << "files that lexomat lists";
 }
 
 // The n distinct words "xa", "xb", ... ("x" and n's digits in base 26 as letters), ten a line.

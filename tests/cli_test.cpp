@@ -37,14 +37,6 @@ const std::string kDoneThenWriteFailed = kDone + message::write_failed;
 // Stands in a command line for the file that holds the case's text.
 const std::string kInput = "<input>";
 
-// A program of the endings table: run as a child and its run function in process.
-struct Program {
-    Which child;
-    RunFunction in_process;
-};
-const Program kLexomat = {Which::Lexomat, lexomat::run};
-const Program kLexomatAll = {Which::All, lexomat::run_all};
-
 struct EndingCase {
     const char *name;
     const Program *program;
@@ -70,7 +62,7 @@ TEST_P(Ending, EndsWithItsMessageAndLeavesNothingOpen) {
     // A closed standard output would give its descriptor 1 to the input: a full one keeps it.
     const Stdout lost = kWindows ? Stdout::Closed : Stdout::DevFull;
     const DescriptorRun r = run_counting_descriptors(
-        arguments(), c.fail_call, c.listing_lost ? lost : Stdout::Captured, c.program->child);
+        arguments(), c.fail_call, c.listing_lost ? lost : Stdout::Captured, *c.program);
     expect_run(r.run, c.out, c.err, c.exit_code);
     EXPECT_EQ(r.left_open, inherited_descriptors()) << "descriptors open at exit";
 }
@@ -80,8 +72,8 @@ TEST_P(Ending, InProcessTwiceReleasesEverythingAndWritesOnlyItsStreams) {
     const std::vector<std::string> args = arguments();
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("run " + std::to_string(round) + " in this process");
-        const InProcessRun r = run_in_process(c.program->in_process, args, c.fail_call,
-                                              c.listing_lost, Scratch::get().dir());
+        const InProcessRun r =
+            run_in_process(c.program->run, args, c.fail_call, c.listing_lost, Scratch::get().dir());
         LEXOMAT_EXPECT_SAME_TEXT(r.out, c.out) << "the listing";
         LEXOMAT_EXPECT_SAME_TEXT(r.err, c.err) << "the message";
         EXPECT_EQ(r.exit_code, c.exit_code);
@@ -93,7 +85,7 @@ TEST_P(Ending, InProcessTwiceReleasesEverythingAndWritesOnlyItsStreams) {
 }
 
 std::vector<EndingCase> ending_cases() {
-    const Program *lexomat = &kLexomat, *all = &kLexomatAll;
+    const Program *lexomat = &kLexomat, *all = &kAll;
     const auto [words_over, rows_over] = distinct_words(program_model::kTableWords + 1);
     const std::string none = Scratch::get().fresh_path(), folder = Scratch::get().dir();
     namespace m = message;
@@ -159,7 +151,7 @@ TEST(InputFile, NamesInAnyScriptOpen) {
     for (const char *name : {u8"日本-тест.txt", "two words; & more.txt"}) {
         SCOPED_TRACE(name);
         const std::string file = Scratch::get().file("word\n", name);
-        for (const Which which : {Which::Lexomat, Which::All}) {
+        for (const Program *which : programs::kEvery) {
             Options options;
             options.which = which;
             expect_run(run_lexomat({file}, options), listing({{"word", 1, 0}}), kDone,
@@ -175,7 +167,7 @@ TEST(InputFile, ArgumentsReachTheProgramUnchanged) {
                                            "a\"b",     "tab\there",         "dir\\",
                                            "x\\\"y z", "\\\\server\\share", "end\\\\"};
     Options options;
-    options.program = ECHO_ARGS_BIN;
+    options.binary = ECHO_ARGS_BIN;
     std::string expected;
     for (const std::string &arg : args)
         expected += arg + "\n";
@@ -429,7 +421,7 @@ struct WriteCase {
     Stdout stdout_mode;
     std::string input;
     std::string err; // the closing message, if any, comes before the write failure
-    Which which = Which::Lexomat;
+    const Program *which = &kLexomat;
 };
 
 class WriteFailureTest : public ::testing::TestWithParam<WriteCase> {};
@@ -458,10 +450,10 @@ std::vector<WriteCase> write_cases() {
         {"ClosedLarge", Stdout::Closed, large, kDoneThenWriteFailed},
         // lexomat-all writes its rows in blocks of 64 KiB: a listing of about 150 kB fails in
         // the middle of its rows.
-        {"AllDevFullSmall", Stdout::DevFull, "the cat", message::write_failed, Which::All},
-        {"AllDevFullLarge", Stdout::DevFull, larger, kDoneThenWriteFailed, Which::All},
-        {"AllClosedSmall", Stdout::Closed, "the cat\n", kDoneThenWriteFailed, Which::All},
-        {"AllClosedLarge", Stdout::Closed, larger, kDoneThenWriteFailed, Which::All},
+        {"AllDevFullSmall", Stdout::DevFull, "the cat", message::write_failed, &kAll},
+        {"AllDevFullLarge", Stdout::DevFull, larger, kDoneThenWriteFailed, &kAll},
+        {"AllClosedSmall", Stdout::Closed, "the cat\n", kDoneThenWriteFailed, &kAll},
+        {"AllClosedLarge", Stdout::Closed, larger, kDoneThenWriteFailed, &kAll},
     };
 }
 

@@ -52,30 +52,25 @@ const auto kLongWords = distinct_words(
 struct SweepCase {
     const char *name;
     std::string input;
-    Which which = Which::Lexomat;
+    const Program *which = &kLexomat;
 };
-
-// The model's outcome for the program.
-program_model::Outcome outcome_of(const std::string &text, Which which) {
-    return which == Which::All ? program_model::run(text, program_model::unlimited())
-                               : lexomat_outcome(text);
-}
 
 class AllocationSweep : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(AllocationSweep, EveryFailedCallocEndsWithItsMessage) {
     const SweepCase &c = GetParam();
     const std::string file = Scratch::get().file(c.input);
-    const program_model::Outcome success = outcome_of(c.input, c.which);
+    const program_model::Outcome success = programs::outcome(*c.which, c.input);
     ASSERT_EQ(success.exit_code, exit_code::success) << "a fixture of this sweep is listed";
-    const unsigned long calls = count_callocs(file, success.out, success.err, c.which);
+    const unsigned long calls = count_callocs(file, success.out, success.err, *c.which);
     ASSERT_GE(calls, c.input.empty() ? 0u : 1u);
     for (unsigned long nth = 1; nth <= calls; ++nth) {
         SCOPED_TRACE("calloc call " + std::to_string(nth) + " of " + std::to_string(calls));
         const DescriptorRun failed =
-            run_counting_descriptors({file}, nth, Stdout::Captured, c.which);
-        if (nth == 1 && c.which == Which::Lexomat)
-            expect_run(failed.run, "", message::no_table, exit_code::no_table);
+            run_counting_descriptors({file}, nth, Stdout::Captured, *c.which);
+        if (nth == 1)
+            expect_run(failed.run, "", c.which->first_calloc_message,
+                       c.which->first_calloc_exit_code);
         else
             expect_run(failed.run, "", message::no_memory, exit_code::io_or_memory);
         EXPECT_EQ(failed.left_open, inherited_descriptors()) << "the input is still open at exit";
@@ -83,7 +78,7 @@ TEST_P(AllocationSweep, EveryFailedCallocEndsWithItsMessage) {
             return; // one broken ending is enough to see
     }
     SCOPED_TRACE("a call beyond the last");
-    expect_run(run_lexomat({file}, failing_calloc(calls + 1, "", c.which)), success);
+    expect_run(run_lexomat({file}, failing_calloc(calls + 1, "", *c.which)), success);
 }
 
 // A full table, 25 words a line, its last word the file's last word.
@@ -102,9 +97,9 @@ LEXOMAT_NAMED_CASES(
                       SweepCase{"FiveHundredWords", full_table_text()},
                       // lexomat-all: its index grows from 1024 slots to
                       // 16384, its words fill two chunks.
-                      SweepCase{"AllEmptyFile", "", Which::All},
-                      SweepCase{"AllSmallText", read_file(FIXTURES_DIR "/words.txt"), Which::All},
-                      SweepCase{"AllFiveThousandWords", distinct_words(5000).first, Which::All}));
+                      SweepCase{"AllEmptyFile", "", &kAll},
+                      SweepCase{"AllSmallText", read_file(FIXTURES_DIR "/words.txt"), &kAll},
+                      SweepCase{"AllFiveThousandWords", distinct_words(5000).first, &kAll}));
 
 // ---------------------------------------------------------------------------------------------
 // A reader that closes the pipe after a few bytes: lexomat ends at once, on POSIX by SIGPIPE or,
@@ -156,9 +151,9 @@ TEST_P(BinaryInput, CountsAsTheWordRuleSays) {
     const lexomat_test::Run lexomat = run_lexomat({file});
     expect_run(lexomat, expected);
     Options all;
-    all.which = Which::All;
+    all.which = &kAll;
     const lexomat_test::Run companion = run_lexomat({file}, all);
-    expect_run(companion, outcome_of(input, Which::All));
+    expect_run(companion, programs::outcome(kAll, input));
     if (lexomat.exit_code == exit_code::success)
         expect_run(companion, lexomat.out, lexomat.err, lexomat.exit_code);
 }
@@ -196,8 +191,8 @@ class BadInput : public ::testing::TestWithParam<BadInputCase> {};
 TEST_P(BadInput, IsListedExactly) {
     const BadInputCase &c = GetParam();
     const std::string file = Scratch::get().file(c.input);
-    for (const Which which : {Which::Lexomat, Which::All}) {
-        SCOPED_TRACE(which == Which::All ? "lexomat-all" : "lexomat");
+    for (const Program *which : programs::kEvery) {
+        SCOPED_TRACE(which->name);
         Options options;
         options.which = which;
         expect_run(run_lexomat({file}, options), c.out, c.err, exit_code::success);

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "programs.h"
+
 namespace lexomat_test {
 
-// A program's run apart from the process: argv[0] is its name, the listing goes to out and the
-// messages to err; returns the exit code.
-using RunFunction = int (*)(int argc, char **argv, std::FILE *out, std::FILE *err);
+using programs::RunFunction;
 
 struct InProcessRun {
     std::string out, err; // what the run wrote on the streams it was given

@@ -1,6 +1,7 @@
 // The platform-independent part of the whole-program test runner (run_lexomat.h).
 #include "run_lexomat.h"
 
+#include "program_binaries.h"
 #include "same_text.h"
 
 #include <cstdio>
@@ -59,6 +60,15 @@ std::string as_compared(const std::string &bytes) {
     return text;
 }
 
+// The built binary of a program under test, or its test build whose calloc is wrapped.
+std::string binary_of(const Program &program, bool calloc_wrapped) {
+    for (const ProgramBinary &built : kProgramBinaries)
+        if (std::string(built.name) == program.name)
+            return calloc_wrapped ? built.calloc_wrapped : built.path;
+    ADD_FAILURE() << "no binary of " << program.name << " in program_binaries.h";
+    return program.name;
+}
+
 } // namespace
 
 Scratch &Scratch::get() {
@@ -112,8 +122,8 @@ Run run_lexomat(const std::vector<std::string> &args, const Options &options) {
     child.command = words_of(LEXOMAT_EMULATOR);
     for (const std::string &word : words_of(std::getenv("LEXOMAT_WRAPPER")))
         child.command.push_back(word);
-    const char *const built = options.which == Which::All ? LEXOMAT_ALL_BIN : LEXOMAT_BIN;
-    const std::string program = options.program.empty() ? built : options.program;
+    const std::string program =
+        options.binary.empty() ? binary_of(*options.which, false) : options.binary;
     child.command.push_back(program);
     child.command.insert(child.command.end(), args.begin(), args.end());
     child.environment = child_environment(options.env);
@@ -147,9 +157,9 @@ void expect_run(const Run &run, const std::string &out, const std::string &err, 
     EXPECT_EQ(run.exit_code, exit_code) << "exit code";
 }
 
-Options failing_calloc(unsigned long nth, const std::string &report, Which which) {
+Options failing_calloc(unsigned long nth, const std::string &report, const Program &which) {
     Options options;
-    options.which = which;
+    options.which = &which;
     options.env = {{"FAILALLOC_NTH", std::to_string(nth)}, {"FAILALLOC_REPORT", report}};
 #ifdef FAILALLOC_LIB
     // In a build with AddressSanitizer lexomat loads the sanitizer's runtime, which wants to
@@ -163,14 +173,13 @@ Options failing_calloc(unsigned long nth, const std::string &report, Which which
     options.env.push_back({"LD_PRELOAD", FAILALLOC_LIB});
     options.env.push_back({"ASAN_OPTIONS", asan_options});
 #else
-    options.program =
-        which == Which::All ? LEXOMAT_ALL_CALLOC_WRAPPED_BIN : LEXOMAT_CALLOC_WRAPPED_BIN;
+    options.binary = binary_of(which, true);
 #endif
     return options;
 }
 
 unsigned long count_callocs(const std::string &file, const std::string &listing_text,
-                            const std::string &err, Which which) {
+                            const std::string &err, const Program &which) {
     const std::string report = Scratch::get().dir() + "/calloc-count";
     std::error_code ignored;
     fs::remove(fs::u8path(report), ignored);
@@ -181,7 +190,7 @@ unsigned long count_callocs(const std::string &file, const std::string &listing_
 }
 
 DescriptorRun run_counting_descriptors(const std::vector<std::string> &args, unsigned long nth,
-                                       Stdout stdout_mode, Which which) {
+                                       Stdout stdout_mode, const Program &which) {
     const std::string report = Scratch::get().dir() + "/descriptors";
     std::error_code ignored;
     fs::remove(fs::u8path(report), ignored);

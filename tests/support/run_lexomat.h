@@ -20,6 +20,7 @@
 
 #include "child_process.h"
 #include "program_model.h"
+#include "programs.h"
 
 #include <gtest/gtest.h>
 
@@ -42,15 +43,18 @@ constexpr bool kWindows = false;
 // ---------------------------------------------------------------------------------------------
 // Running lexomat
 
-// The program run: lexomat, or lexomat-all, its companion without the table's limits.
-enum class Which { Lexomat, All };
+// The programs under test (programs.h): lexomat, and lexomat-all, its companion without the
+// table's limits.
+using programs::kAll;
+using programs::kLexomat;
+using programs::Program;
 
 struct Options {
     std::vector<std::pair<std::string, std::string>> env; // added to (or replacing) the parent's
     Stdout stdout_mode = Stdout::Captured;
-    std::size_t pipe_bytes = 0; // Stdout::Pipe: bytes read before the pipe is closed
-    Which which = Which::Lexomat;
-    std::string program; // run in place of `which` when not empty: a test build or a helper
+    std::size_t pipe_bytes = 0;       // Stdout::Pipe: bytes read before the pipe is closed
+    const Program *which = &kLexomat; // the program run, by its built binary
+    std::string binary; // run in place of `which`'s binary when not empty: a test build or a helper
 };
 
 // A scratch directory for generated inputs and captured outputs, removed at exit. Paths are
@@ -92,11 +96,11 @@ void expect_run(const Run &run, const std::string &out, const std::string &err, 
 // Options that run `which` with calloc call nth failing (0: none) and write the number of calls
 // and of descriptors left open to the file `report` (empty: nowhere).
 Options failing_calloc(unsigned long nth, const std::string &report = "",
-                       Which which = Which::Lexomat);
+                       const Program &which = kLexomat);
 
 // The number of calloc calls of a run over the file, each checked to succeed.
 unsigned long count_callocs(const std::string &file, const std::string &listing_text,
-                            const std::string &err, Which which = Which::Lexomat);
+                            const std::string &err, const Program &which = kLexomat);
 
 // A run as run_lexomat makes it (with the given standard output), calloc call nth failing (0:
 // none), and the number of descriptors above 2 that lexomat left open at its exit, from
@@ -107,7 +111,7 @@ struct DescriptorRun {
 };
 DescriptorRun run_counting_descriptors(const std::vector<std::string> &args, unsigned long nth,
                                        Stdout stdout_mode = Stdout::Captured,
-                                       Which which = Which::Lexomat);
+                                       const Program &which = kLexomat);
 
 // The descriptors lexomat inherits: what a run that opens nothing, a usage error, leaves open.
 int inherited_descriptors();
@@ -126,7 +130,7 @@ inline void expect_run(const Run &run, const program_model::Outcome &expected) {
 
 // What lexomat writes and returns for a readable file holding `text`.
 inline program_model::Outcome lexomat_outcome(const std::string &text) {
-    return program_model::run(text, program_model::lexomat_limits());
+    return programs::outcome(kLexomat, text);
 }
 
 const std::string kEmptyListing = listing(std::vector<Row>{});
