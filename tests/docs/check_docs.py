@@ -734,6 +734,13 @@ def main():
                 fail("limits", message)
             if not stale:
                 print(f"ok    limits: {stated} statements of a limit equal the headers' constants")
+            # A changed constant must make this check fail: each one in a copy of the tree.
+            unseen, found = stated_limits.self_check(source, os.path.join(tmp, "limits"))
+            for message in unseen:
+                fail("limits", message)
+            if not unseen:
+                print("ok    limits: stale statements with a constant changed, " +
+                      ", ".join(f"{name}: {n}" for name, n in found.items()))
             for document, blocks in document_blocks(source):
                 run_document(ctx, document, blocks)
     if failures:

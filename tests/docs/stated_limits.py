@@ -8,11 +8,13 @@ the value of a limit today must stand in one of them, or in a phrase of OTHER_NU
 no limit: a new way of stating a limit is then seen, and gets its phrase here (or the document
 points to lexomat(1) LIMITS instead).
 
-check(source) returns the failures, each "FILE: MESSAGE", and the number of statements checked.
+check(source) returns the failures, each "FILE: MESSAGE", and the number of statements checked;
+self_check(source, scratch) makes sure that a change of each limit's constant fails check.
 """
 
 import os
 import re
+import shutil
 
 # The documents and how each is read as prose.
 DOCUMENTS = ["README.md", "packaging/windows/README.txt", "packaging/packages.cmake"]
@@ -188,3 +190,44 @@ def check(source):
                                 f"check does not know: \"...{around}...\" (add it to "
                                 "tests/docs/stated_limits.py, or point to lexomat(1) LIMITS)")
     return failures, stated
+
+
+# Each limit changed in the headers: what is changed, and the header lines it rewrites.
+CHANGES = [
+    ("WSTR_CAPACITY 1000", [("WSTR.h", r"#define WSTR_CAPACITY \d+", "#define WSTR_CAPACITY 1000")]),
+    ("SCAN_LINE_BOUND 1000",
+     [("SIMPSCAN.h", r"#define SCAN_LINE_BOUND \d+", "#define SCAN_LINE_BOUND 1000")]),
+    ("word size 40", [("SIMPSCAN.h", r"#define SCAN_WORD_SIZE \d+", "#define SCAN_WORD_SIZE 40"),
+                      ("WSTR.h", r"#define WSTR_WORD_SIZE \d+", "#define WSTR_WORD_SIZE 40")]),
+    ("WSTR_STATUS_SHORT 256",
+     [("WSTR.h", r"#define WSTR_STATUS_SHORT \d+", "#define WSTR_STATUS_SHORT 256")]),
+    ("nFreq an int", [("WSTR.h", r"\bshort nFreq;", "int nFreq;")]),
+]
+
+
+def self_check(source, scratch):
+    """Each change of CHANGES made in a copy of the headers and documents in scratch: the number
+    of stale statements check finds for it, and a failure for a change that finds none."""
+    for document in DOCUMENTS + ["doc", "INCLUDE"]:
+        target = os.path.join(scratch, document)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        if os.path.isdir(os.path.join(source, document)):
+            shutil.copytree(os.path.join(source, document), target)
+        else:
+            shutil.copy(os.path.join(source, document), target)
+    failures, found = [], {}
+    for name, edits in CHANGES:
+        for header, pattern, replacement in edits:
+            path = os.path.join(scratch, "INCLUDE", header)
+            text = open(path, encoding="utf-8").read()
+            changed = re.sub(pattern, replacement, text)
+            if changed == text:
+                failures.append(f"{header}: nothing matches {pattern}, to check {name}")
+            open(path, "w", encoding="utf-8").write(changed)
+        found[name] = len(check(scratch)[0])
+        if found[name] == 0:
+            failures.append(f"with {name} in the headers, no document states a limit stale")
+        for header in HEADERS:
+            shutil.copy(os.path.join(source, "INCLUDE", header),
+                        os.path.join(scratch, "INCLUDE", header))
+    return failures, found
