@@ -192,16 +192,23 @@ def check(source):
     return failures, stated
 
 
-# Each limit changed in the headers: what is changed, and the header lines it rewrites.
+# Each limit changed in the headers: what is changed, and the header lines it rewrites: a
+# constant one above its value, the frequency's type the other of short and int.
+def one_more(m):
+    return m.group(1) + str(int(m.group(2)) + 1)
+
+
+def other_type(m):
+    return ("int" if m.group(1) == "short" else "short") + " nFreq;"
+
+
 CHANGES = [
-    ("WSTR_CAPACITY 1000", [("WSTR.h", r"#define WSTR_CAPACITY \d+", "#define WSTR_CAPACITY 1000")]),
-    ("SCAN_LINE_BOUND 1000",
-     [("SIMPSCAN.h", r"#define SCAN_LINE_BOUND \d+", "#define SCAN_LINE_BOUND 1000")]),
-    ("word size 40", [("SIMPSCAN.h", r"#define SCAN_WORD_SIZE \d+", "#define SCAN_WORD_SIZE 40"),
-                      ("WSTR.h", r"#define WSTR_WORD_SIZE \d+", "#define WSTR_WORD_SIZE 40")]),
-    ("WSTR_STATUS_SHORT 256",
-     [("WSTR.h", r"#define WSTR_STATUS_SHORT \d+", "#define WSTR_STATUS_SHORT 256")]),
-    ("nFreq an int", [("WSTR.h", r"\bshort nFreq;", "int nFreq;")]),
+    ("WSTR_CAPACITY", [("WSTR.h", r"(#define WSTR_CAPACITY )(\d+)", one_more)]),
+    ("SCAN_LINE_BOUND", [("SIMPSCAN.h", r"(#define SCAN_LINE_BOUND )(\d+)", one_more)]),
+    ("the word size", [("SIMPSCAN.h", r"(#define SCAN_WORD_SIZE )(\d+)", one_more),
+                       ("WSTR.h", r"(#define WSTR_WORD_SIZE )(\d+)", one_more)]),
+    ("WSTR_STATUS_SHORT", [("WSTR.h", r"(#define WSTR_STATUS_SHORT )(\d+)", one_more)]),
+    ("the type of nFreq", [("WSTR.h", r"\b(short|int) nFreq;", other_type)]),
 ]
 
 
@@ -220,7 +227,7 @@ def self_check(source, scratch):
         for header, pattern, replacement in edits:
             path = os.path.join(scratch, "INCLUDE", header)
             text = open(path, encoding="utf-8").read()
-            changed = re.sub(pattern, replacement, text)
+            changed = re.sub(pattern, replacement, text, count=1)
             if changed == text:
                 failures.append(f"{header}: nothing matches {pattern}, to check {name}")
             open(path, "w", encoding="utf-8").write(changed)
