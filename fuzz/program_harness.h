@@ -219,11 +219,15 @@ inline Outcome run_program(const programs::Program &under_test, const std::strin
     }
     std::FILE *out = open_file(folder / "out", "w+b");
     std::FILE *err = open_file(folder / "err", "w+b");
-    std::string program = under_test.name;
-    std::string argument = path.u8string();
-    char *argv[] = {&program[0], &argument[0], nullptr};
+    std::vector<std::string> words = {under_test.name};
+    words.insert(words.end(), under_test.arguments.begin(), under_test.arguments.end());
+    words.push_back(path.u8string());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
     Outcome result;
-    result.exit_code = under_test.run(2, argv, out, err);
+    result.exit_code = under_test.run(static_cast<int>(words.size()), argv.data(), out, err);
     result.out = read_back(out);
     result.err = read_back(err);
     return result;

@@ -73,7 +73,7 @@ TEST_P(Ending, InProcessTwiceReleasesEverythingAndWritesOnlyItsStreams) {
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("run " + std::to_string(round) + " in this process");
         const InProcessRun r =
-            run_in_process(c.program->run, args, c.fail_call, c.listing_lost, Scratch::get().dir());
+            run_in_process(*c.program, args, c.fail_call, c.listing_lost, Scratch::get().dir());
         LEXOMAT_EXPECT_SAME_TEXT(r.out, c.out) << "the listing";
         LEXOMAT_EXPECT_SAME_TEXT(r.err, c.err) << "the message";
         EXPECT_EQ(r.exit_code, c.exit_code);

@@ -1,6 +1,7 @@
-// The programs under test, one row each: the program (its build target's name), its run in
-// process (driver/run.h), the limits that the model of the programs counts it with, its usage
-// message, and what a failure of its first calloc ends with. The whole-program tests, the fault
+// The programs under test, one row each: the program (its build target's name), the arguments
+// it is given before a test's own, its run in process (driver/run.h), the limits that the model
+// of the programs counts it with, its usage message, and what a failure of its first calloc ends
+// with. The whole-program tests, the fault
 // tests and the fuzz harness take every fact that differs between the programs from here, so
 // that a new program, or a program's new limit or message, is one row. The child-process runner
 // finds a program's binary by its name (run_lexomat.h).
@@ -8,6 +9,7 @@
 #define LEXOMAT_TESTS_PROGRAMS_H
 
 #include <string>
+#include <vector>
 
 #include "program_model.h"
 #include "run.h"
@@ -19,7 +21,8 @@ namespace programs {
 using RunFunction = int (*)(int argc, char **argv, std::FILE *out, std::FILE *err);
 
 struct Program {
-    const char *name; // the program, as its build target and argv[0] name it
+    const char *name;                   // the program, as its build target and argv[0] name it
+    std::vector<std::string> arguments; // given before a test's arguments: options, say
     RunFunction run;
     program_model::Limits limits;
     const char *usage;
@@ -31,10 +34,14 @@ struct Program {
 namespace message = program_model::message;
 namespace exit_code = program_model::exit_code;
 
-inline const Program kLexomat = {"lexomat",      lexomat::run,      program_model::lexomat_limits(),
-                                 message::usage, message::no_table, exit_code::no_table};
-inline const Program kAll = {"lexomat-all",  lexomat::run_all,   program_model::unlimited(),
-                             message::usage, message::no_memory, exit_code::io_or_memory};
+inline const Program kLexomat = {"lexomat",          {},
+                                 lexomat::run,       program_model::lexomat_limits(),
+                                 message::usage,     message::no_table,
+                                 exit_code::no_table};
+inline const Program kAll = {"lexomat-all",          {},
+                             lexomat::run_all,       program_model::unlimited(),
+                             message::usage,         message::no_memory,
+                             exit_code::io_or_memory};
 
 inline const Program *const kEvery[] = {&kLexomat, &kAll};
 

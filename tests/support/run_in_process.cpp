@@ -60,7 +60,7 @@ class Redirected {
 
 } // namespace
 
-InProcessRun run_in_process(RunFunction run, const std::vector<std::string> &args,
+InProcessRun run_in_process(const Program &program, const std::vector<std::string> &args,
                             unsigned long fail_nth, bool lost_output, const std::string &dir) {
     const std::string out_path = dir + "/in-process-out", err_path = dir + "/in-process-err";
     InProcessRun result;
@@ -72,7 +72,8 @@ InProcessRun run_in_process(RunFunction run, const std::vector<std::string> &arg
     if (out == nullptr || err == nullptr)
         return result;
 
-    std::vector<std::string> words = {"lexomat"};
+    std::vector<std::string> words = {program.name};
+    words.insert(words.end(), program.arguments.begin(), program.arguments.end());
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char *> argv;
     for (std::string &word : words)
@@ -83,7 +84,7 @@ InProcessRun run_in_process(RunFunction run, const std::vector<std::string> &arg
     Redirected own_err(stderr, dir + "/in-process-own-err");
     const int descriptors_before = failalloc_open_descriptors();
     wrapped_alloc::start(false, fail_nth);
-    result.exit_code = run(static_cast<int>(words.size()), argv.data(), out, err);
+    result.exit_code = program.run(static_cast<int>(words.size()), argv.data(), out, err);
     wrapped_alloc::stop();
     result.live_blocks = wrapped_alloc::live_blocks();
     result.descriptors_left = failalloc_open_descriptors() - descriptors_before;

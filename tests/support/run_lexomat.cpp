@@ -125,6 +125,8 @@ Run run_lexomat(const std::vector<std::string> &args, const Options &options) {
     const std::string program =
         options.binary.empty() ? binary_of(*options.which, false) : options.binary;
     child.command.push_back(program);
+    child.command.insert(child.command.end(), options.which->arguments.begin(),
+                         options.which->arguments.end());
     child.command.insert(child.command.end(), args.begin(), args.end());
     child.environment = child_environment(options.env);
     child.stdout_mode = options.stdout_mode;
