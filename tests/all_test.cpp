@@ -378,3 +378,59 @@ TEST(OptionAllocationFailure, EveryFailedCallocEndsWithNoMemory) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Real text: the same prose of about 3 KB, Russian and English, in each of the four tables
+// (tests/fixtures/make-prose.py), as a dictionary of its letters in small letters, most frequent
+// first. Each listing is the model's; the four agree row by row but for the words' bytes; and
+// the byte rule would glue the guillemets of code page 1251 to its words.
+
+// A listing's rows without their words: "NUMBER;FREQ;STATUS" a line.
+std::string without_words(const std::string &listing_text) {
+    std::string rows;
+    for (std::size_t at = 0; at < listing_text.size();) {
+        std::size_t end = listing_text.find('\n', at);
+        end = end == std::string::npos ? listing_text.size() : end;
+        const std::string line = listing_text.substr(at, end - at);
+        const std::size_t open = line.find(";\""), close = line.rfind("\";");
+        rows += (open != std::string::npos && close != std::string::npos && close > open
+                     ? line.substr(0, open) + line.substr(close + 1)
+                     : line) +
+                "\n";
+        at = end + 1;
+    }
+    return rows;
+}
+
+TEST(RealText, TheFourTablesGiveOneDictionary) {
+    const struct {
+        const char *table, *file, *and_word; // the word "и" in the table
+    } tables[] = {{"utf-8", "prose-utf8.txt", "\xD0\xB8"},
+                  {"1251", "prose-1251.txt", "\xE8"},
+                  {"866", "prose-866.txt", "\xA8"},
+                  {"-2", "prose-m2.txt", "\xC8"}};
+    std::string first_rows;
+    for (const auto &t : tables) {
+        SCOPED_TRACE(t.table);
+        const std::string path = FIXTURES_DIR "/" + std::string(t.file);
+        const Dictionary d{"all", t.table, "lower", true};
+        std::vector<std::string> args = program_model::arguments_of(d);
+        args.push_back(path);
+        Options options;
+        options.which = Which::All;
+        const lexomat_test::Run run = run_lexomat(args, options);
+        expect_run(run, program_model::run_all({read_file(path)}, d));
+        const std::string rows = without_words(run.out);
+        EXPECT_EQ(rows.find("\n1;31;0\n2;14;512\n"), rows.find('\n')) << "the, then and";
+        EXPECT_NE(run.out.find("\n2;\"" + std::string(t.and_word) + "\";14;512\n"),
+                  std::string::npos);
+        EXPECT_NE(run.out.find("\n296;"), std::string::npos) << "296 distinct words";
+        EXPECT_EQ(run.out.find("\n297;"), std::string::npos) << "296 distinct words";
+        if (first_rows.empty())
+            first_rows = rows;
+        EXPECT_TRUE(rows == first_rows) << "the rows differ from those of UTF-8 but in the words";
+    }
+    // Without options the guillemet of code page 1251 (0xAB) starts a word of its own.
+    const lexomat_test::Run bytes_rule = run_lexomat({FIXTURES_DIR "/prose-1251.txt"});
+    EXPECT_NE(bytes_rule.out.find(";\"\xAB\xD1\xEB\xEE\xE2\xEE\";"), std::string::npos);
+}
