@@ -14,9 +14,9 @@ pages   Checks the installed manual pages: "man 3 NAME" finds a page for every f
         description show the function's declaration as the header has it; every page is
         lint-clean (mandoc -Tlint, groff -ww -z -man -Tutf8 as a UTF-8 terminal shows it: not
         one message; a link page, one line ".so man3/PAGE.3", is checked by resolving it, as
-        mandoc warns of every .so); every page's .TH line names "lexomat VERSION", the project's version, as the newest entry of
-        the installed release notes share/doc/lexomat/NEWS.md does; and a compressed page was
-        made by gzip -9n (no name, no time stamp). This is the one place where the pages are
+        mandoc warns of every .so); every page's .TH line names "lexomat VERSION", the
+        project's version, as the newest entry of the installed release notes
+        share/doc/lexomat/NEWS.md does; and a compressed page was made by gzip -9n (no name, no time stamp). This is the one place where the pages are
         linted.
 
 When a tool that the check needs is not installed, it prints "NAME: skipped, ..." with the
