@@ -26,6 +26,14 @@
 
 namespace lexomat {
 
+// The word loops take the table's add into themselves, as one loop did before there were
+// several rules: a call a word costs 10 % more instructions.
+#if defined(__GNUC__)
+#define LEXOMAT_WORD_LOOP __attribute__((flatten))
+#else
+#define LEXOMAT_WORD_LOOP
+#endif
+
 enum class Fold { kNone, kLower, kUpper };
 
 // Every byte in the case asked for: a Latin letter, and a Cyrillic letter of the classes given
@@ -124,26 +132,32 @@ class ByteRule {
 
     // False when memory ran out.
     bool count(unsigned char *block, std::size_t size, WordCounts &words) const {
-        return for_each_piece(block, size, [&](const unsigned char *line) {
-                   return count_line(line, words) ? kGoOn : Ending{kNoMemory, kIoOrMemory};
-               }).message == nullptr;
+        return folds_ ? count_pieces<true>(block, size, words)
+                      : count_pieces<false>(block, size, words);
     }
 
   private:
-    bool count_line(const unsigned char *line, WordCounts &words) const {
+    template <bool Folds>
+    bool count_pieces(unsigned char *block, std::size_t size, WordCounts &words) const {
+        return for_each_piece(block, size, [&](const unsigned char *line) {
+                   return count_line<Folds>(line, words) ? kGoOn : Ending{kNoMemory, kIoOrMemory};
+               }).message == nullptr;
+    }
+
+    template <bool Folds>
+    LEXOMAT_WORD_LOOP bool count_line(const unsigned char *line, WordCounts &words) const {
+        unsigned char folded[kWordKeep];
         for (const unsigned char *p = line; *p != 0;) {
-            const unsigned char *const word = p;
+            const unsigned char *word = p;
             int length = 0;
-            if (!folds_) {
+            if (Folds) {
+                p = take_word(p, &length, simple_word_char,
+                              [&](int k, unsigned char c) { folded[k] = c; });
+                word = fold(folded, length);
+            } else {
                 p = take_word(p, &length, simple_word_char);
-                if (length != 0 && !words.add(word, length))
-                    return false;
-                continue;
             }
-            unsigned char folded[kWordKeep];
-            p = take_word(p, &length, simple_word_char,
-                          [&](int k, unsigned char c) { folded[k] = c; });
-            if (length != 0 && !words.add(fold(folded, length), length))
+            if (length != 0 && !words.add(word, length))
                 return false;
         }
         return true;
@@ -246,7 +260,8 @@ class LetterRule {
     }
 
     template <bool Utf8>
-    bool count_as(const unsigned char *p, const unsigned char *end, WordCounts &words) const {
+    LEXOMAT_WORD_LOOP bool count_as(const unsigned char *p, const unsigned char *end,
+                                    WordCounts &words) const {
         unsigned char word[kWordKeep];
         while (p < end) {
             int w = 1;
