@@ -300,6 +300,7 @@ std::vector<OptionCase> option_cases() {
          {"--fold=upper", kFiles[0], "--fold=lower"},
          {"A a\n"},
          {listing({{"a", 2, 512}}), done, exit_code::success}},
+        {"LoneDashIsAFileName", {"-"}, {}, {"", message::open_failed, exit_code::io_or_memory}},
         {"DoubleDashEndsTheOptions",
          {"--", "--letters=en"},
          {},
