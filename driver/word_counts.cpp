@@ -158,21 +158,30 @@ bool WordCounts::count(const std::uint64_t *key, std::uint64_t hash) {
     return true;
 }
 
-bool WordCounts::write_rows(std::FILE *out) const {
-    // A row is at most 20 + 2 + 29 + 2 + 20 + 5 bytes; the buffer is written out when it may
-    // not hold the next.
-    constexpr std::size_t kBuffer = 1 << 16, kRow = 80;
+bool WordCounts::write_rows(std::FILE *out, const std::uint32_t *order,
+                            const Spelling *spelling) const {
+    // A row is at most 20 + 2 + 29 * kMaxSpelled + 2 + 20 + 5 bytes; the buffer is written out
+    // when it may not hold the next.
+    constexpr std::size_t kBuffer = 1 << 16, kRow = 49 + kMaxLength * kMaxSpelled;
     char buffer[kBuffer] = {};
     char *p = buffer;
     for (std::size_t n = 0; n < size_; ++n) {
-        const Entry &e = entry(n);
+        const Entry &e = entry(order != nullptr ? order[n] : n);
         const auto *word = reinterpret_cast<const unsigned char *>(e.key);
         const int length = word[31];
         p = put_number(p, n + 1);
         *p++ = ';';
         *p++ = '"';
-        std::memcpy(p, word, static_cast<std::size_t>(length));
-        p += length;
+        if (spelling == nullptr) {
+            std::memcpy(p, word, static_cast<std::size_t>(length));
+            p += length;
+        } else {
+            for (int k = 0; k < length; ++k) {
+                const Spelled &spelled = (*spelling)[word[k]];
+                std::memcpy(p, spelled.bytes, spelled.size);
+                p += spelled.size;
+            }
+        }
         *p++ = '"';
         *p++ = ';';
         p = put_number(p, e.count);

@@ -43,11 +43,25 @@ class WordCounts {
     // Counts the words queued; false when memory ran out.
     bool flush();
 
-    // Writes a row "NUMBER;\"WORD\";FREQ;STATUS\n" for every word counted, in order, numbered
-    // from 1; false when the stream took less than it was given.
-    bool write_rows(std::FILE *out) const;
+    // How each byte of a word is written: as spelling[byte] (1 to kMaxSpelled bytes).
+    static constexpr int kMaxSpelled = 2;
+    struct Spelled {
+        unsigned char size;
+        unsigned char bytes[kMaxSpelled];
+    };
+    using Spelling = Spelled[256];
+
+    // Writes a row "NUMBER;\"WORD\";FREQ;STATUS\n" for every word counted, numbered from 1: in
+    // order of first appearance, or of the entry numbers in order[0..size()) when order is
+    // given; each word's bytes as they are, or as spelling gives them. The status is that of the
+    // word's bytes as counted. False when the stream took less than it was given.
+    bool write_rows(std::FILE *out, const std::uint32_t *order = nullptr,
+                    const Spelling *spelling = nullptr) const;
 
     std::size_t size() const { return size_; }
+
+    // The count of entry n (below size()), entries numbered from 0 in order of first appearance.
+    std::uint64_t frequency(std::size_t n) const { return entry(n).count; }
 
   private:
     struct Entry {

@@ -1,7 +1,8 @@
 // libFuzzer target: the whole of lexomat, in process (program_harness.h). Each input becomes a
-// file that lexomat::run reads; its standard output, standard error and exit code are compared
-// byte for byte with the suite's model of the programs with lexomat's limits
-// (tests/support/program_model.h): 500 distinct words, each counted at most 32767 times.
+// file that lexomat::run reads (the byte that draws lexomat-all's options is ignored); its
+// standard output, standard error and exit code are compared byte for byte with the suite's
+// model of the programs with lexomat's limits (tests/support/program_model.h): 500 distinct
+// words, each counted at most 32767 times.
 #include <cstddef>
 #include <cstdint>
 

@@ -1,7 +1,8 @@
 """The limits that the documents state, checked against the headers' constants.
 
-Every number that README.md, the manual pages in doc/, packaging/windows/README.txt and the
-packages' descriptions (packaging/packages.cmake) state for a limit must be the value that
+Every number that README.md, the manual pages in doc/, packaging/windows/README.txt, the
+packages' descriptions (packaging/packages.cmake) and the newest entry of the release notes
+(NEWS.md; the older ones tell what their versions did) state for a limit must be the value that
 INCLUDE/*.h gives it, so that a changed constant with stale prose fails the documentation test.
 A limit is stated in one of the phrases of PHRASES, whatever its number; and a number that is
 the value of a limit today must stand in one of them, or in a phrase of OTHER_NUMBERS that is
@@ -17,7 +18,7 @@ import re
 import shutil
 
 # The documents and how each is read as prose.
-DOCUMENTS = ["README.md", "packaging/windows/README.txt", "packaging/packages.cmake"]
+DOCUMENTS = ["README.md", "packaging/windows/README.txt", "packaging/packages.cmake", "NEWS.md"]
 
 HEADERS = ["WSTR.h", "SIMPSCAN.h"]
 SHORT_MAX = {"short": 32767, "int": 2147483647}
@@ -37,6 +38,7 @@ def constants(source):
         "word size": defined["SCAN_WORD_SIZE"],        # bytes of a word buffer
         "word": chars,                                 # characters of a word that count
         "two-byte letters": chars // 2,                # UTF-8 letters of two bytes that fit
+        "two-byte word": chars * 2,                    # bytes of a word of two-byte letters
         "line bound": defined["SCAN_LINE_BOUND"],      # bytes of the line buffer
         "piece": defined["SCAN_LINE_BOUND"] - 1,       # bytes of a piece
         "frequency": SHORT_MAX[freq_type],             # the highest count of a word
@@ -66,7 +68,7 @@ PHRASES = [
     ("table", 0, rf"\bcount is {N} or more"),
     ("table", 1, rf"\b{N}st distinct word"),
     ("word", 0, rf"\b{N} (?:word )?characters"),
-    ("word", 0, rf"\bfirst {N}(?: bytes| characters|;)"),
+    ("word", 0, rf"\bfirst {N}(?: bytes| characters| letters|;)"),
     ("word", 0, rf"\b{N} bytes\. A UTF-8"),
     ("word", 0, rf"\bcut after (?:its )?{N}(?:th)? bytes?"),
     ("word", 0, rf"\bholding {N};"),
@@ -78,6 +80,7 @@ PHRASES = [
     ("two-byte letters", 1, rf"\bword of {N} or more Cyrillic letters"),
     ("two-byte letters", 1, rf"\bcut inside its {N}th\."),
     ("two-byte letters", 0, rf"\bmore than {N} Russian letters"),
+    ("two-byte word", 0, rf"\bletters \(up to {N} bytes\)"),
     ("piece", 0, rf"\bpieces of (?:at most )?{N} bytes"),
     ("piece", 0, rf"\b{N} bytes a line"),
     ("piece", 0, rf"\bat most {N} bytes and its zero"),
@@ -101,6 +104,7 @@ PHRASES = [
     ("short status", 0, rf"\bone-letter words get status {N}\b"),
     ("short status", 0, rf"\band {N} in code page"),
     ("short status", 0, rf"\bSTATUS column is {N}"),
+    ("short status", 0, rf"\bstatus of a word of one character \({N}\b"),
 ]
 
 # Numbers that are no limit though they may equal one: rows of a listing, measured shares and
@@ -142,7 +146,15 @@ def cmake_prose(text):
                     re.finditer(r'set\(\w*DESCRIPTION\w* "((?:[^"\\]|\\.)*)"', text, re.S))
 
 
+def newest_entry(text):
+    """The release notes' first "## " section: the version being made."""
+    m = re.search(r"^## .*?(?=^## |\Z)", text, re.M | re.S)
+    return m.group(0) if m else ""
+
+
 def prose(path, text):
+    if path.endswith("NEWS.md"):
+        text = newest_entry(text)
     if path.endswith(".cmake"):
         text = cmake_prose(text)
     elif re.search(r"\.[1-9]$", path):

@@ -1,7 +1,7 @@
 // The programs under test, one row each: the program (its build target's name), the arguments
 // it is given before a test's own, its run in process (driver/run.h), the limits that the model
-// of the programs counts it with, its usage message, and what a failure of its first calloc ends
-// with. The whole-program tests, the fault
+// of the programs counts it with, its usage message (what a run without arguments writes), and
+// what a failure of its first calloc ends with. The whole-program tests, the fault
 // tests and the fuzz harness take every fact that differs between the programs from here, so
 // that a new program, or a program's new limit or message, is one row. The child-process runner
 // finds a program's binary by its name (run_lexomat.h).
@@ -25,7 +25,7 @@ struct Program {
     std::vector<std::string> arguments; // given before a test's arguments: options, say
     RunFunction run;
     program_model::Limits limits;
-    const char *usage;
+    std::string usage;
     // The first calloc of a run failing: lexomat's table, lexomat-all's index.
     const char *first_calloc_message;
     int first_calloc_exit_code;
@@ -38,9 +38,12 @@ inline const Program kLexomat = {"lexomat",          {},
                                  lexomat::run,       program_model::lexomat_limits(),
                                  message::usage,     message::no_table,
                                  exit_code::no_table};
-inline const Program kAll = {"lexomat-all",          {},
-                             lexomat::run_all,       program_model::unlimited(),
-                             message::usage,         message::no_memory,
+inline const Program kAll = {"lexomat-all",
+                             {},
+                             lexomat::run_all,
+                             program_model::unlimited(),
+                             message::all_usage("no file named"),
+                             message::no_memory,
                              exit_code::io_or_memory};
 
 inline const Program *const kEvery[] = {&kLexomat, &kAll};
