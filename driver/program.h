@@ -74,6 +74,9 @@ class PieceReader {
     PieceReader(const PieceReader &) = delete;
     PieceReader &operator=(const PieceReader &) = delete;
 
+    // Readable bytes behind every piece's zero byte, for a scan that reads ahead.
+    static constexpr std::size_t kSlack = 8;
+
     // The next piece in *piece (zero-terminated, valid until the next call).
     Result next(unsigned char **piece) {
         buffer_[pos_] = kept_; // the first byte of this piece, where the last one had its zero
@@ -129,7 +132,8 @@ class PieceReader {
     std::size_t pos_ = 0, end_ = 0; // the unread bytes
     bool at_end_ = false;
     unsigned char kept_ = 0;
-    unsigned char buffer_[kBlock + 1] = {}; // a block, and the zero behind its last piece
+    // A block, the zero behind its last piece, and bytes that a scan may read past that zero.
+    unsigned char buffer_[kBlock + 1 + kSlack] = {};
 };
 
 // The run of a program over its command line, with its table given as a Counter:

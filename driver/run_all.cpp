@@ -1,10 +1,9 @@
 // lexomat-all's run: the listing that lexomat would write if its table had no limit on the
 // number of words and none on a word's frequency. The words are taken by the library's own word
-// loop (source/word_scan.h) where they stand in the piece, and counted in a hash table
-// (word_counts.h); driver/program.h has the steps around it, the same as lexomat's.
+// loop (source/word_scan.h), eight bytes at a time, where they stand in the piece, and counted in
+// a hash table (word_counts.h); driver/program.h has the steps around it, the same as lexomat's.
 #include "run.h"
 
-#include "charclass.h"
 #include "listing.h"
 #include "program.h"
 #include "word_counts.h"
@@ -13,16 +12,17 @@
 namespace lexomat {
 namespace {
 
+static_assert(PieceReader::kSlack >= kScanSlack, "a piece can be scanned eight bytes at a time");
+
 class OpenTable {
   public:
     Ending start() { return kGoOn; }
 
     Ending count(const unsigned char *line) {
         for (const unsigned char *p = line; *p != 0;) {
-            const unsigned char *const word = p;
-            int length = 0;
-            p = take_word(p, &length, simple_word_char);
-            if (length != 0 && !words_.add(word, length))
+            WordKey key;
+            p = take_key(p, &key);
+            if (key_length(key) != 0 && !words_.add(key))
                 return {kNoMemory, kIoOrMemory};
         }
         return kGoOn;

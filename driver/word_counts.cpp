@@ -15,25 +15,9 @@ namespace {
 #define LEXOMAT_HASH_WRAPS
 #endif
 
-// The word as four 8-byte units: its bytes zero-filled behind, its length in byte 31.
-inline void make_key(const unsigned char *word, int length, std::uint64_t *key) {
-    unsigned char bytes[32] = {};
-    std::memcpy(bytes, word, static_cast<std::size_t>(length));
-    bytes[31] = static_cast<unsigned char>(length);
-    std::memcpy(key, bytes, sizeof bytes);
-}
-
-LEXOMAT_HASH_WRAPS inline std::uint64_t hash_of(const std::uint64_t *key) {
-    std::uint64_t h = key[0] * 0x9E3779B97F4A7C15u;
-    h ^= key[1] * 0xC2B2AE3D27D4EB4Fu;
-    h ^= key[2] * 0x165667B19E3779F9u;
-    h ^= key[3] * 0xD6E8FEB86659FD93u;
-    h ^= h >> 29;
-    return h * 0xBF58476D1CE4E5B9u;
-}
-
-inline bool same_key(const std::uint64_t *a, const std::uint64_t *b) {
-    return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3])) == 0;
+inline bool same_key(const WordKey &a, const WordKey &b) {
+    return ((a.unit[0] ^ b.unit[0]) | (a.unit[1] ^ b.unit[1]) | (a.unit[2] ^ b.unit[2]) |
+            (a.unit[3] ^ b.unit[3])) == 0;
 }
 
 // Asks for the cache line at p, where the compiler can.
@@ -60,100 +44,151 @@ inline char *put_number(char *p, std::uint64_t n) {
 
 } // namespace
 
+LEXOMAT_HASH_WRAPS std::uint64_t WordCounts::own_hash(const WordKey &key) {
+    std::uint64_t h = key.unit[0] * 0x9E3779B97F4A7C15u;
+    h ^= key.unit[1] * 0xC2B2AE3D27D4EB4Fu;
+    h ^= key.unit[2] * 0x165667B19E3779F9u;
+    h ^= key.unit[3] * 0xD6E8FEB86659FD93u;
+    h ^= h >> 29;
+    return h * 0xBF58476D1CE4E5B9u;
+}
+
 WordCounts::~WordCounts() {
     for (Entry *chunk : chunks_)
         std::free(chunk);
     std::free(slots_);
 }
 
-// Doubles the index (to 1024 slots at first) and puts every entry's slot into it again.
+// Doubles the index (to 1 << kFirstIndexBits slots at first). A slot's home is the top bits of
+// its tag, so the slots go over in their order, each near twice its old place, and no entry is
+// read.
 bool WordCounts::grow_slots() {
-    const std::size_t wanted = slot_count_ == 0 ? 1024 : slot_count_ * 2;
+    const int bits = slots_ == nullptr ? kFirstIndexBits : index_bits_ + 1;
+    if (bits > 32 || bits >= static_cast<int>(8 * sizeof(std::size_t)))
+        return false; // more words than an entry number names
+    const std::size_t wanted = std::size_t{1} << bits;
     auto *slots = static_cast<Slot *>(std::calloc(wanted, sizeof(Slot)));
     if (slots == nullptr)
         return false;
-    const int shift = shift_ - (slot_count_ == 0 ? 10 : 1);
-    for (std::size_t n = 0; n < size_; ++n) {
-        const std::uint64_t h = hash_of(entry(n).key);
-        std::size_t i = static_cast<std::size_t>(h >> shift);
+    for (std::size_t k = 0; k < slot_count_; ++k) {
+        const Slot slot = slots_[k];
+        if (slot.entry == 0)
+            continue;
+        std::size_t i = static_cast<std::size_t>(slot.tag >> (32 - bits));
         while (slots[i].entry != 0)
             i = (i + 1) & (wanted - 1);
-        slots[i] = {static_cast<std::uint32_t>(h), static_cast<std::uint32_t>(n + 1)};
+        slots[i] = slot;
     }
     std::free(slots_);
     slots_ = slots;
     slot_count_ = wanted;
-    shift_ = shift;
+    index_bits_ = bits;
     return true;
 }
 
 // Stores the word as entry number size_, taking a new chunk when the last is full.
-bool WordCounts::add_entry(const std::uint64_t *key) {
+bool WordCounts::add_entry(const WordKey &key, std::uint64_t n) {
     std::size_t before = 0;
     const int c = chunk_of(size_, &before);
     if (c >= kChunks)
         return false; // the last chunk is full
     if (chunks_[c] == nullptr) {
-        chunks_[c] = static_cast<Entry *>(std::calloc(kFirstChunk << c, sizeof(Entry)));
+        const std::size_t entries = (std::size_t{1} << first_chunk_bits_) << c;
+        chunks_[c] = static_cast<Entry *>(std::calloc(entries, sizeof(Entry)));
         if (chunks_[c] == nullptr)
             return false;
     }
-    Entry &e = chunks_[c][size_ - before];
-    std::memcpy(e.key, key, sizeof e.key);
-    e.count = 1;
+    chunks_[c][size_ - before] = {key, n};
     ++size_;
     return true;
 }
 
-bool WordCounts::add(const unsigned char *word, int length) {
-    std::uint64_t *key = queued_keys_[queued_];
-    make_key(word, length, key);
-    const std::uint64_t hash = hash_of(key);
-    queued_hashes_[queued_] = hash;
-    if (slots_ != nullptr)
-        prefetch(&slots_[static_cast<std::size_t>(hash >> shift_)]);
-    return ++queued_ < kBatch || flush();
+// A small index is counted into at once. A larger one takes the word into a ring of the words
+// given: its home slot is fetched now, kEntryLag words later the entry that slot names, and
+// kLag words later the word is counted, with both most likely in the cache by then.
+bool WordCounts::give(const WordKey &key, std::uint64_t n) {
+    const std::uint64_t hash = hash_(key);
+    if (given_count_ == 0 && slot_count_ <= kDirectSlots)
+        return count(key, hash, n);
+    given_[(first_given_ + given_count_) % kRing] = {key, hash, n};
+    ++given_count_;
+    prefetch(&slots_[home(hash)]);
+    if (given_count_ > kEntryLag) {
+        const Given &soon = given_[(first_given_ + given_count_ - 1 - kEntryLag) % kRing];
+        const Slot slot = slots_[home(soon.hash)];
+        if (slot.entry != 0) {
+            const Entry *e = &entry(slot.entry - 1);
+            prefetch(e);
+            prefetch(reinterpret_cast<const char *>(e) + sizeof(Entry) - 1);
+        }
+    }
+    if (given_count_ <= kLag)
+        return true;
+    const Given &next = given_[first_given_];
+    first_given_ = (first_given_ + 1) % kRing;
+    --given_count_;
+    return count(next.key, next.hash, next.count);
 }
 
 bool WordCounts::flush() {
-    const std::size_t n = queued_;
-    queued_ = 0;
-    for (std::size_t k = 0; k < n && slots_ != nullptr; ++k) {
-        const Slot slot = slots_[static_cast<std::size_t>(queued_hashes_[k] >> shift_)];
-        if (slot.entry != 0)
-            prefetch(&entry(slot.entry - 1));
+    bool counted = true;
+    for (; given_count_ > 0 && counted; --given_count_) {
+        const Given &next = given_[first_given_];
+        first_given_ = (first_given_ + 1) % kRing;
+        counted = count(next.key, next.hash, next.count);
     }
-    for (std::size_t k = 0; k < n; ++k)
-        if (!count(queued_keys_[k], queued_hashes_[k]))
+    given_count_ = 0;
+    return counted;
+}
+
+bool WordCounts::merge(const WordCounts &other) {
+    assert(&other != this);
+    for (std::size_t k = 0; k < other.size_; ++k) {
+        const Entry &e = other.entry(k);
+        if (!give(e.key, e.count))
             return false;
+    }
+    // The words other has not counted yet come after those it has.
+    for (std::size_t k = 0; k < other.given_count_; ++k) {
+        const Given &g = other.given_[(other.first_given_ + k) % kRing];
+        if (!give(g.key, g.count))
+            return false;
+    }
     return true;
 }
 
-bool WordCounts::count(const std::uint64_t *key, std::uint64_t hash) {
-    const auto tag = static_cast<std::uint32_t>(hash);
+// Adds n to the word's count, or stores the word with count n. A probe that met every slot
+// finds the index full, which its growth at half full rules out: the word is refused rather
+// than the probe going round for ever.
+bool WordCounts::count(const WordKey &key, std::uint64_t hash, std::uint64_t n) {
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    std::size_t i = 0;
     if (slots_ != nullptr) {
-        for (std::size_t i = static_cast<std::size_t>(hash >> shift_);;
-             i = (i + 1) & (slot_count_ - 1)) {
+        std::size_t probes = 0;
+        for (i = home(hash);; i = (i + 1) & (slot_count_ - 1)) {
             const Slot slot = slots_[i];
             if (slot.entry == 0)
                 break;
             if (slot.tag == tag) {
                 Entry &e = entry(slot.entry - 1);
                 if (same_key(e.key, key)) {
-                    ++e.count;
+                    e.count += n;
                     return true;
                 }
             }
+            if (++probes == slot_count_)
+                return false;
         }
     }
-    // A new word: the index stays at most half full, and entry numbers fit its 32 bits.
-    if ((slots_ == nullptr || size_ + 1 > slot_count_ / 2) && !grow_slots())
+    // A new word: the index stays at most half full.
+    if (size_ + 1 > slot_count_ / 2) {
+        if (!grow_slots())
+            return false;
+        for (i = home(hash); slots_[i].entry != 0;)
+            i = (i + 1) & (slot_count_ - 1);
+    }
+    if (!add_entry(key, n))
         return false;
-    if (size_ + 1 >= UINT32_MAX || !add_entry(key))
-        return false;
-    std::size_t i = static_cast<std::size_t>(hash >> shift_);
-    while (slots_[i].entry != 0)
-        i = (i + 1) & (slot_count_ - 1);
     slots_[i] = {tag, static_cast<std::uint32_t>(size_)};
     return true;
 }
@@ -166,8 +201,10 @@ bool WordCounts::write_rows(std::FILE *out) const {
     char *p = buffer;
     for (std::size_t n = 0; n < size_; ++n) {
         const Entry &e = entry(n);
-        const auto *word = reinterpret_cast<const unsigned char *>(e.key);
-        const int length = word[31];
+        const int length = key_length(e.key);
+        unsigned char word[kWordKeep + 1] = {};
+        for (int k = 0; k < length; ++k)
+            word[k] = key_byte(e.key, k);
         p = put_number(p, n + 1);
         *p++ = ';';
         *p++ = '"';
@@ -177,7 +214,7 @@ bool WordCounts::write_rows(std::FILE *out) const {
         *p++ = ';';
         p = put_number(p, e.count);
         *p++ = ';';
-        p = put_number(p, static_cast<std::uint64_t>(word_status(word))); // the key ends in zeros
+        p = put_number(p, static_cast<std::uint64_t>(word_status(word)));
         *p++ = '\n';
         if (static_cast<std::size_t>(p - buffer) > kBuffer - kRow) {
             const auto used = static_cast<std::size_t>(p - buffer);
