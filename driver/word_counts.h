@@ -74,8 +74,7 @@ class WordCounts {
     std::size_t size() const { return size_; }
 
     // Calls visit(key, count) for every word counted, in order.
-    template <typename Visit>
-    void each(Visit visit) const {
+    template <typename Visit> void each(Visit visit) const {
         for (std::size_t n = 0; n < size_; ++n)
             visit(entry(n).key, entry(n).count);
     }
@@ -106,7 +105,7 @@ class WordCounts {
     // the caches.
     static constexpr std::size_t kDirectSlots = std::size_t{1} << 14;
     // Words given before the first of them is counted, and before its entry is fetched.
-    static constexpr std::size_t kLag = 128, kEntryLag = 64, kRing = 256;
+    static constexpr std::size_t kLag = 32, kEntryLag = 16, kRing = 64;
 
     // The chunk of entry n, and the number of entries in the chunks before it: the chunk is
     // the top bit of (n >> first_chunk_bits_) + 1.
