@@ -20,9 +20,9 @@ class OpenTable {
 
     Ending count(const unsigned char *line) {
         for (const unsigned char *p = line; *p != 0;) {
-            WordKey key;
+            WordKey &key = words_.next_key();
             p = take_key(p, &key);
-            if (key_length(key) != 0 && !words_.add(key))
+            if (key_length(key) != 0 && !words_.add_next())
                 return {kNoMemory, kIoOrMemory};
         }
         return kGoOn;

@@ -15,9 +15,10 @@ namespace {
 #define LEXOMAT_HASH_WRAPS
 #endif
 
-inline bool same_key(const WordKey &a, const WordKey &b) {
-    return ((a.unit[0] ^ b.unit[0]) | (a.unit[1] ^ b.unit[1]) | (a.unit[2] ^ b.unit[2]) |
-            (a.unit[3] ^ b.unit[3])) == 0;
+// An entry's word is the key's when all their word bytes agree (bytes 0 to kWordKeep - 1).
+inline bool same_word(const std::uint64_t *entry, const WordKey &key, std::uint64_t word_bits) {
+    return ((entry[0] ^ key.unit[0]) | (entry[1] ^ key.unit[1]) | (entry[2] ^ key.unit[2]) |
+            ((entry[3] ^ key.unit[3]) & word_bits)) == 0;
 }
 
 // Asks for the cache line at p, where the compiler can.
@@ -54,9 +55,47 @@ LEXOMAT_HASH_WRAPS std::uint64_t WordCounts::own_hash(const WordKey &key) {
 }
 
 WordCounts::~WordCounts() {
-    for (Entry *chunk : chunks_)
-        std::free(chunk);
+    for (int c = 0; c < kChunks; ++c) {
+        std::free(chunk_blocks_[c]);
+        std::free(high_counts_[c]);
+    }
     std::free(slots_);
+}
+
+WordKey WordCounts::key_at(std::size_t n) const {
+    const Entry &e = entry(n);
+    WordKey key = {{e.unit[0], e.unit[1], e.unit[2], e.unit[3] & kWordBits}};
+    int length = 0;
+    while (length < kWordKeep && key_byte(key, length) != 0)
+        ++length;
+    key.unit[3] |= static_cast<std::uint64_t>(length) << 56;
+    return key;
+}
+
+std::uint64_t WordCounts::count_at(std::size_t n) const {
+    std::size_t before = 0;
+    const int c = chunk_of(n, &before);
+    const std::uint64_t high = high_counts_[c] != nullptr ? high_counts_[c][n - before] : 0;
+    return high * kLowCounts + (entry(n).unit[3] >> kCountShift);
+}
+
+// Adds more to entry n's count when its low bits cannot hold the sum: the carry goes to the
+// array of high counts beside its chunk (made now, if it is not there).
+bool WordCounts::carry(std::size_t n, std::uint64_t more) {
+    std::uint64_t &unit = entry(n).unit[3];
+    const std::uint64_t low = unit >> kCountShift;
+    std::size_t before = 0;
+    const int c = chunk_of(n, &before);
+    if (high_counts_[c] == nullptr) {
+        const std::size_t entries = (std::size_t{1} << first_chunk_bits_) << c;
+        high_counts_[c] = static_cast<std::uint64_t *>(std::calloc(entries, sizeof(std::uint64_t)));
+        if (high_counts_[c] == nullptr)
+            return false;
+    }
+    const std::uint64_t sum_low = low + more % kLowCounts; // below 2 * kLowCounts
+    high_counts_[c][n - before] += more / kLowCounts + sum_low / kLowCounts;
+    unit = (unit & kWordBits) | (sum_low % kLowCounts) << kCountShift;
+    return true;
 }
 
 // Doubles the index (to 1 << kFirstIndexBits slots at first). A slot's home is the top bits of
@@ -86,47 +125,70 @@ bool WordCounts::grow_slots() {
     return true;
 }
 
-// Stores the word as entry number size_, taking a new chunk when the last is full.
-bool WordCounts::add_entry(const WordKey &key, std::uint64_t n) {
+// Stores the word as entry number size_, with count 0, taking a new chunk when the last is full.
+bool WordCounts::add_entry(const WordKey &key) {
     std::size_t before = 0;
     const int c = chunk_of(size_, &before);
     if (c >= kChunks)
         return false; // the last chunk is full
     if (chunks_[c] == nullptr) {
+        // One entry more, so that the entries can start at a multiple of their size.
         const std::size_t entries = (std::size_t{1} << first_chunk_bits_) << c;
-        chunks_[c] = static_cast<Entry *>(std::calloc(entries, sizeof(Entry)));
-        if (chunks_[c] == nullptr)
+        void *block = std::calloc(entries + 1, sizeof(Entry));
+        if (block == nullptr)
             return false;
+        const auto address = reinterpret_cast<std::uintptr_t>(block);
+        chunk_blocks_[c] = block;
+        chunks_[c] = reinterpret_cast<Entry *>(address + (sizeof(Entry) - address % sizeof(Entry)) %
+                                                             sizeof(Entry));
     }
-    chunks_[c][size_ - before] = {key, n};
+    Entry &e = chunks_[c][size_ - before];
+    e = {{key.unit[0], key.unit[1], key.unit[2], key.unit[3] & kWordBits}};
     ++size_;
     return true;
 }
 
-// A small index is counted into at once. A larger one takes the word into a ring of the words
-// given: its home slot is fetched now, kEntryLag words later the entry that slot names, and
-// kLag words later the word is counted, with both most likely in the cache by then.
-bool WordCounts::give(const WordKey &key, std::uint64_t n) {
-    const std::uint64_t hash = hash_(key);
-    if (given_count_ == 0 && slot_count_ <= kDirectSlots)
-        return count(key, hash, n);
-    given_[(first_given_ + given_count_) % kRing] = {key, hash, n};
+// Counts the word at next_key(), n times. A small index is counted into at once. A larger one
+// keeps the word in the ring of the words given: its home slot is fetched now, kEntryLag words
+// later the entry that slot names, and kLag words later the word is counted, with both most likely
+// in the cache by then.
+bool WordCounts::give_next(std::uint64_t n) {
+    Given &given = given_[(first_given_ + given_count_) % kRing];
+    // The table's own hash inline, a test's through its pointer.
+    const std::uint64_t hash = hash_ == own_hash ? own_hash(given.key) : hash_(given.key);
+    if (given_count_ == 0 && slot_count_ <= kDirectSlots) {
+        if (slots_ != nullptr) { // most words are found in their home slot
+            const Slot slot = slots_[home(hash)];
+            if (slot.entry != 0 && slot.tag == static_cast<std::uint32_t>(hash >> 32)) {
+                Entry &e = entry(slot.entry - 1);
+                if (same_word(e.unit, given.key, kWordBits))
+                    return add_count(e, slot.entry - 1, n);
+            }
+        }
+        return count(given.key, hash, n);
+    }
+    given.hash = hash;
+    given.count = n;
+    given.entry = nullptr;
     ++given_count_;
     prefetch(&slots_[home(hash)]);
     if (given_count_ > kEntryLag) {
-        const Given &soon = given_[(first_given_ + given_count_ - 1 - kEntryLag) % kRing];
-        const Slot slot = slots_[home(soon.hash)];
-        if (slot.entry != 0) {
-            const Entry *e = &entry(slot.entry - 1);
-            prefetch(e);
-            prefetch(reinterpret_cast<const char *>(e) + sizeof(Entry) - 1);
+        Given &soon = given_[(first_given_ + given_count_ - 1 - kEntryLag) % kRing];
+        soon.home = slots_[home(soon.hash)];
+        if (soon.home.entry != 0) {
+            soon.entry = &entry(soon.home.entry - 1);
+            prefetch(soon.entry);
         }
     }
     if (given_count_ <= kLag)
         return true;
-    const Given &next = given_[first_given_];
+    Given &next = given_[first_given_];
     first_given_ = (first_given_ + 1) % kRing;
     --given_count_;
+    // The entry fetched is the word's when it holds the word and its slot the word's tag.
+    if (next.entry != nullptr && next.home.tag == static_cast<std::uint32_t>(next.hash >> 32) &&
+        same_word(next.entry->unit, next.key, kWordBits))
+        return add_count(*next.entry, next.home.entry - 1, next.count);
     return count(next.key, next.hash, next.count);
 }
 
@@ -144,14 +206,15 @@ bool WordCounts::flush() {
 bool WordCounts::merge(const WordCounts &other) {
     assert(&other != this);
     for (std::size_t k = 0; k < other.size_; ++k) {
-        const Entry &e = other.entry(k);
-        if (!give(e.key, e.count))
+        next_key() = other.key_at(k);
+        if (!give_next(other.count_at(k)))
             return false;
     }
     // The words other has not counted yet come after those it has.
     for (std::size_t k = 0; k < other.given_count_; ++k) {
         const Given &g = other.given_[(other.first_given_ + k) % kRing];
-        if (!give(g.key, g.count))
+        next_key() = g.key;
+        if (!give_next(g.count))
             return false;
     }
     return true;
@@ -171,10 +234,8 @@ bool WordCounts::count(const WordKey &key, std::uint64_t hash, std::uint64_t n) 
                 break;
             if (slot.tag == tag) {
                 Entry &e = entry(slot.entry - 1);
-                if (same_key(e.key, key)) {
-                    e.count += n;
-                    return true;
-                }
+                if (same_word(e.unit, key, kWordBits))
+                    return add_count(e, slot.entry - 1, n);
             }
             if (++probes == slot_count_)
                 return false;
@@ -187,10 +248,10 @@ bool WordCounts::count(const WordKey &key, std::uint64_t hash, std::uint64_t n) 
         for (i = home(hash); slots_[i].entry != 0;)
             i = (i + 1) & (slot_count_ - 1);
     }
-    if (!add_entry(key, n))
+    if (!add_entry(key))
         return false;
     slots_[i] = {tag, static_cast<std::uint32_t>(size_)};
-    return true;
+    return add_count(entry(size_ - 1), size_ - 1, n);
 }
 
 bool WordCounts::write_rows(std::FILE *out) const {
@@ -200,11 +261,11 @@ bool WordCounts::write_rows(std::FILE *out) const {
     char buffer[kBuffer] = {};
     char *p = buffer;
     for (std::size_t n = 0; n < size_; ++n) {
-        const Entry &e = entry(n);
-        const int length = key_length(e.key);
+        const WordKey key = key_at(n);
+        const int length = key_length(key);
         unsigned char word[kWordKeep + 1] = {};
         for (int k = 0; k < length; ++k)
-            word[k] = key_byte(e.key, k);
+            word[k] = key_byte(key, k);
         p = put_number(p, n + 1);
         *p++ = ';';
         *p++ = '"';
@@ -212,7 +273,7 @@ bool WordCounts::write_rows(std::FILE *out) const {
         p += length;
         *p++ = '"';
         *p++ = ';';
-        p = put_number(p, e.count);
+        p = put_number(p, count_at(n));
         *p++ = ';';
         p = put_number(p, static_cast<std::uint64_t>(word_status(word)));
         *p++ = '\n';

@@ -1,21 +1,21 @@
 // lexomat-all's word table: the distinct words of a text in order of first appearance with
 // 64-bit counts, as many as memory holds.
 //
-// The words stand in an array of fixed 40-byte entries (the word's key, word_scan.h, and its
-// count), allocated in chunks that never move and double in size, so the order of first
-// appearance is the order of the entries. An open-addressing hash index (linear probing, at most
-// half full) of 8-byte slots, each an entry's number and the top 32 bits of its word's hash,
-// finds a word in O(1): a probe looks at the entry only when those bits match. A slot's home is
-// the top bits of the hash, so the index doubles from the slots alone, in one pass in slot
-// order, without reading an entry. Once the index is larger than the caches hold, words are
-// counted a few dozen words after they are given (add), so that the cache misses of their slots
-// and then of their entries overlap rather than come one after another. Measured against
-// std::unordered_map keyed by std::string, with a vector for the order, on 100 MiB of Zipf-like
-// text over 200,000 distinct words: an earlier form of this table took a fifth of the time (the
-// whole run 0.54 s against 2.72 s) and half the peak memory (13 MiB against 27 MiB).
+// The words stand in an array of fixed 32-byte entries, in chunks that never move and double in
+// size, so the order of first appearance is the order of the entries. An entry holds the word
+// zero-filled to 29 bytes (its bytes are never zero, so the first zero ends it) and the low 24
+// bits of its count in its last three bytes; a count's higher bits wait in an array beside the
+// chunk, made only when a word of the chunk is counted 2^24 times. An entry never straddles two
+// cache lines. An open-addressing hash index (linear probing, at most half full) of 8-byte slots,
+// each an entry's number and the top 32 bits of its word's hash, finds a word in O(1): a probe
+// looks at the entry only when those bits match. A slot's home is the top bits of the hash, so
+// the index doubles from the slots alone, in one pass in slot order, without reading an entry.
+// Once the index is larger than the caches hold, words are counted a few dozen words after they
+// are given (add), so that the cache misses of their slots and then of their entries overlap
+// rather than come one after another.
 //
 // Every block comes from calloc and goes back by free; when one cannot be had, the word is not
-// counted and the table stays as it was, to be released whole.
+// counted and the table stays whole, to be released.
 #ifndef LEXOMAT_WORD_COUNTS_H
 #define LEXOMAT_WORD_COUNTS_H
 
@@ -56,8 +56,17 @@ class WordCounts {
 
     // Counts the word of the key (a word of 1 to kMaxLength bytes), now or with the words that
     // follow it (then its bytes are kept). False when memory ran out.
-    bool add(const WordKey &key) { return give(key, 1); }
+    bool add(const WordKey &key) {
+        next_key() = key;
+        return add_next();
+    }
     bool add(const unsigned char *word, int length) { return add(key_of(word, length)); }
+
+    // Where the next word's key may be written, by a scanner that makes it there, so that it
+    // is not copied again; add_next() then counts it as add would. Until then the table keeps
+    // no other word there.
+    WordKey &next_key() { return given_[(first_given_ + given_count_) % kRing].key; }
+    bool add_next() { return give_next(1); }
 
     // Adds every word of other, in other's order, with its count; false when memory ran out
     // (the words before stay counted).
@@ -76,14 +85,18 @@ class WordCounts {
     // Calls visit(key, count) for every word counted, in order.
     template <typename Visit> void each(Visit visit) const {
         for (std::size_t n = 0; n < size_; ++n)
-            visit(entry(n).key, entry(n).count);
+            visit(key_at(n), count_at(n));
     }
 
   private:
+    // The word's key without its length byte, the count's low bits in bytes 29 to 31.
     struct Entry {
-        WordKey key;
-        std::uint64_t count;
+        std::uint64_t unit[4];
     };
+    static constexpr int kCountShift = 40; // the count's low bits in unit 3
+    static constexpr std::uint64_t kWordBits = (std::uint64_t{1} << kCountShift) - 1;
+    static constexpr std::uint64_t kLowCounts = std::uint64_t{1} << (64 - kCountShift);
+    static_assert(kWordKeep <= 24 + kCountShift / 8, "the word's bytes end before the count's");
     struct Slot {
         std::uint32_t tag;   // the top 32 bits of the word's hash
         std::uint32_t entry; // the entry's number plus one; 0: an empty slot
@@ -92,6 +105,8 @@ class WordCounts {
     struct Given {
         WordKey key;
         std::uint64_t hash, count;
+        Slot home;    // its home slot as it was when its entry was fetched
+        Entry *entry; // that slot's entry (entries never move), or null
     };
 
     // Chunk c holds (1 << first_chunk_bits_) << c entries, so that a few chunks hold any number
@@ -128,21 +143,35 @@ class WordCounts {
         assert(n < size_ && c < kChunks && chunks_[c] != nullptr);
         return chunks_[c][n - before];
     }
+    WordKey key_at(std::size_t n) const;
+    std::uint64_t count_at(std::size_t n) const;
+    // Adds more to the count of entry e, number n.
+    bool add_count(Entry &e, std::size_t n, std::uint64_t more) {
+        const std::uint64_t low = e.unit[3] >> kCountShift;
+        if (more < kLowCounts - low) {
+            e.unit[3] += more << kCountShift;
+            return true;
+        }
+        return carry(n, more);
+    }
+    bool carry(std::size_t n, std::uint64_t more);
     std::size_t home(std::uint64_t hash) const {
         return static_cast<std::size_t>((hash >> 32) >> (32 - index_bits_));
     }
-    bool give(const WordKey &key, std::uint64_t count);
+    bool give_next(std::uint64_t count);
     bool count(const WordKey &key, std::uint64_t hash, std::uint64_t n);
     bool grow_slots();
-    bool add_entry(const WordKey &key, std::uint64_t n);
+    bool add_entry(const WordKey &key);
 
     Hash hash_ = own_hash;
     int first_chunk_bits_ = kFirstChunkBits;
     Slot *slots_ = nullptr;
     std::size_t slot_count_ = 0; // 1 << index_bits_, or 0
     int index_bits_ = 0;
-    Entry *chunks_[kChunks] = {};
-    std::size_t size_ = 0; // the words stored
+    Entry *chunks_[kChunks] = {};              // each aligned to its entries' size
+    void *chunk_blocks_[kChunks] = {};         // the blocks they stand in
+    std::uint64_t *high_counts_[kChunks] = {}; // counts >> (64 - kCountShift), or null
+    std::size_t size_ = 0;                     // the words stored
     Given given_[kRing] = {};
     std::size_t first_given_ = 0, given_count_ = 0; // the words given and not counted
 };
