@@ -142,14 +142,22 @@ std::vector<TableCase> table_cases() {
 
 LEXOMAT_NAMED_CASES(Cases, Table, ::testing::ValuesIn(table_cases()));
 
-TEST(TableCount, PassesSixteenAndThirtyTwoBits) {
-    WordCounts once, merged;
+// Counts past 16 and 24 bits one word at a time (an entry keeps a count's low 24 bits beside
+// its word), and past 32 bits by merges.
+TEST(TableCount, PassesSixteenTwentyFourAndThirtyTwoBits) {
+    WordCounts once, merged, many;
     for (int k = 0; k < 70000; ++k)
         ASSERT_TRUE(once.add(key("the")));
     ASSERT_TRUE(once.add(key("end")));
     ASSERT_TRUE(once.flush());
     expect_rows(rows_of(once), {{"the", 70000}, {"end", 1}});
-    // Merged 70,000 times: 4.9 G, past 32 bits.
+    const std::uint64_t past_24_bits = (std::uint64_t{1} << 24) + 3;
+    ASSERT_TRUE(many.add(key("first")));
+    for (std::uint64_t k = 0; k < past_24_bits; ++k)
+        ASSERT_TRUE(many.add(key("the")));
+    ASSERT_TRUE(many.flush());
+    expect_rows(rows_of(many), {{"first", 1}, {"the", past_24_bits}});
+    // Merged 70,000 times: 4.9 G.
     for (int k = 0; k < 70000; ++k)
         ASSERT_TRUE(merged.merge(once));
     ASSERT_TRUE(merged.flush());
