@@ -92,7 +92,7 @@ inline const unsigned char *take_key(const unsigned char *p, WordKey *key) {
     }
     // The word's bytes in unit n / 8; a mask of them: the bits below the first mark's byte.
     const int here = stops != 0 ? first_marked(stops) : 8;
-    const std::uint64_t below = stops != 0 ? ((stops & (0 - stops)) >> 7) - 1 : ~std::uint64_t{0};
+    const std::uint64_t below = stops != 0 ? ((stops & (~stops + 1)) >> 7) - 1 : ~std::uint64_t{0};
     const unsigned char *end = p + n + here;
     int length = n + here;
     if (length < kWordKeep) {
