@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,9 @@ using lexomat::WordKey;
 // The line's bytes, its zero byte, and slack bytes behind it that are word characters, so that a
 // scan that read on past the zero byte would take them.
 std::vector<unsigned char> padded(const std::string &line) {
-    std::vector<unsigned char> bytes(line.begin(), line.end());
+    std::vector<unsigned char> bytes;
+    for (const char c : line)
+        bytes.push_back(static_cast<unsigned char>(c));
     bytes.push_back(0);
     bytes.insert(bytes.end(), lexomat::kScanSlack, 'z');
     return bytes;
@@ -85,7 +86,14 @@ TEST(WordLoop, RunsOfEveryLength) {
 TEST(WordLoop, RandomLines) {
     const unsigned char pick[] = {'a',  'Z',  '-', 0x2C, 0x2E, 0x40, 0x41, 0x7F,
                                   0x80, 0xFF, ' ', '\n', '\r', '0',  0xA0, 0x00};
-    std::mt19937 random(20270101);
+    // A 32-bit xorshift, the same numbers on every machine.
+    std::uint64_t state = 2463534242u;
+    const auto random = [&state]() {
+        state ^= (state << 13) & 0xFFFFFFFFu;
+        state ^= state >> 17;
+        state ^= (state << 5) & 0xFFFFFFFFu;
+        return state;
+    };
     for (int round = 0; round < 3000; ++round) {
         std::string line;
         const auto size = random() % 80;
