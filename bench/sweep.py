@@ -3,11 +3,11 @@
 1 M and 4 M distinct words (gen_workload.py --only sweep-100 sweep-100k sweep-1M sweep-4M).
 
 For each workload it prints the median wall time a word, its ratio to the time a word at the
-smallest vocabulary, the peak resident memory of one run (the kernel's own figure for that
-child, by /usr/bin/time) and the bytes a distinct word above the smallest workload's peak. With
---vs OTHER the second program runs in turn with the first (A B A B ...), and the median of the
-ratios A/B pair by pair is printed too. The listing goes to /dev/null; the files should be in
-the page cache (a first run of each, not counted, sees to that).
+smallest vocabulary, the peak resident memory of one run (as /usr/bin/time reports it) and the
+bytes a distinct word above the smallest workload's peak. With --vs OTHER the second program
+runs in turn with the first (A B A B ...), and the median of the ratios A/B pair by pair is
+printed too. The listing goes to /dev/null; the run that measures the memory, first and not
+timed, puts each file in the page cache.
 
 Usage: sweep.py LEXOMAT_ALL [--vs OTHER] [--data DIR] [--runs N] [--taskset CPUS]
 """
