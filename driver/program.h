@@ -1,7 +1,7 @@
-// The steps that lexomat and lexomat-all share around their word tables: the command line, the
-// open in binary mode, the reading of the file in pieces, the closing message, the write of the
-// listing, and every fixed message with its exit code. Each program gives its table as a Counter
-// (see run_program).
+// The steps that lexomat and lexomat-all share around their word tables: the open in binary
+// mode, the reading of each file in large blocks, the closing message, the write of the listing,
+// and every fixed message with its exit code. Each program gives its table as a Counter (see
+// run_files), and byte_rule_cut and for_each_piece give the pieces of lexomat's reading.
 #ifndef LEXOMAT_PROGRAM_H
 #define LEXOMAT_PROGRAM_H
 
@@ -9,13 +9,12 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef _WIN32
-#include <string>
-
-#include <windows.h>
-#endif
-
 #include "SIMPSCAN.h"
+#include "word_scan.h"
+
+#ifdef _WIN32
+#include "wide_names.h"
+#endif
 
 namespace lexomat {
 
@@ -40,144 +39,184 @@ inline constexpr Ending kGoOn = {nullptr, kSuccess};
 // Opens the input in binary mode: a Windows text-mode read would end the file at its first byte
 // 0x1A and drop the rest unseen. A carriage return separates words like a line feed, so CRLF
 // lines count the same words either way. On Windows the UTF-8 path is opened by its
-// wide-character name, so that a name in any script opens whatever the ANSI code page.
+// wide-character name (wide_names.h).
+inline std::FILE *open_input(const char *path) {
 #ifdef _WIN32
-inline std::FILE *open_input(const char *path) {
-    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-    if (size <= 0)
-        return nullptr;
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, &wide[0], size);
-    return _wfopen(wide.c_str(), L"rb");
-}
+    return open_wide(path);
 #else
-inline std::FILE *open_input(const char *path) {
     return std::fopen(path, "rb");
-}
 #endif
+}
 
-// The file in the pieces that fgets with a buffer of SCAN_LINE_BOUND bytes would deliver: a
-// piece ends after a line feed, after SCAN_LINE_BOUND - 1 bytes, or at the end of the file. The
-// file is read in large blocks, and each piece is handed out where it stands in the block,
-// zero-terminated (the byte behind it is kept aside and put back on the next call). A read error
-// drops the piece it falls in, as fgets does.
-class PieceReader {
-  public:
-    enum Result {
-        kPiece,     // a piece; more may follow
-        kLastPiece, // a piece that ran into the end of the file: the reads are over
-        kEnd,       // a read that delivered nothing at the end of the file
-        kError,     // a read error
-    };
+// ---- The pieces of the byte rule --------------------------------------------------------------
+// A file is cut into the pieces that fgets with a buffer of SCAN_LINE_BOUND bytes would deliver:
+// a piece ends after a line feed, after kMaxPiece bytes, or at the end of the file.
 
-    explicit PieceReader(std::FILE *in) : in_(in) {}
-    PieceReader(const PieceReader &) = delete;
-    PieceReader &operator=(const PieceReader &) = delete;
+inline constexpr std::size_t kMaxPiece = SCAN_LINE_BOUND - 1;
 
-    // Readable bytes behind every piece's zero byte, for a scan that reads ahead.
-    static constexpr std::size_t kSlack = 8;
+// The longest prefix of a block that starts where a piece starts and ends where one ends: up to
+// its last line feed, and the whole pieces of kMaxPiece bytes behind it (from the block's start
+// when it has none).
+inline std::size_t byte_rule_cut(const unsigned char *block, std::size_t size) {
+    std::size_t line = size;
+    while (line > 0 && block[line - 1] != '\n')
+        --line;
+    return line + (size - line) / kMaxPiece * kMaxPiece;
+}
 
-    // The next piece in *piece (zero-terminated, valid until the next call).
-    Result next(unsigned char **piece) {
-        buffer_[pos_] = kept_; // the first byte of this piece, where the last one had its zero
-        for (;;) {
-            const std::size_t left = end_ - pos_;
-            const std::size_t look = left < kMaxPiece ? left : kMaxPiece;
-            const void *feed = std::memchr(buffer_ + pos_, '\n', look);
-            std::size_t size = 0;
-            Result result = kPiece;
-            if (feed != nullptr) {
-                size = static_cast<std::size_t>(static_cast<const unsigned char *>(feed) -
-                                                (buffer_ + pos_)) +
-                       1;
-            } else if (left >= kMaxPiece) {
-                size = kMaxPiece;
-            } else if (at_end_) {
-                size = left;
-                result = left == 0 ? kEnd : kLastPiece;
-            } else {
-                if (!refill())
-                    return kError;
-                continue;
-            }
-            *piece = buffer_ + pos_;
-            pos_ += size;
-            kept_ = buffer_[pos_];
-            buffer_[pos_] = 0;
-            return result;
+// Hands every piece of a block that ends where a piece ends to piece(const unsigned char *),
+// zero-terminated, and returns the first ending it gives other than kGoOn. Only the block's own
+// bytes are written to: the zero behind a piece stands in for the first byte of the next one
+// until that piece is handed out, and the block's last piece is handed out as a copy. Every
+// piece has kScanSlack readable bytes behind its zero (take_key reads ahead): the block must
+// have them behind its size, as BlockReader's has.
+template <typename Piece>
+inline Ending for_each_piece(unsigned char *block, std::size_t size, Piece piece) {
+    unsigned char last[SCAN_LINE_BOUND + kScanSlack] = {};
+    for (std::size_t at = 0; at < size;) {
+        const std::size_t left = size - at;
+        const std::size_t look = left < kMaxPiece ? left : kMaxPiece;
+        const void *feed = std::memchr(block + at, '\n', look);
+        const std::size_t n =
+            feed != nullptr
+                ? static_cast<std::size_t>(static_cast<const unsigned char *>(feed) - block) - at +
+                      1
+                : look;
+        Ending ending = kGoOn;
+        if (n < left) {
+            const unsigned char kept = block[at + n];
+            block[at + n] = 0;
+            ending = piece(static_cast<const unsigned char *>(block + at));
+            block[at + n] = kept;
+        } else {
+            std::memcpy(last, block + at, n);
+            last[n] = 0;
+            ending = piece(static_cast<const unsigned char *>(last));
         }
+        if (ending.message != nullptr)
+            return ending;
+        at += n;
     }
+    return kGoOn;
+}
 
-  private:
-    static constexpr std::size_t kMaxPiece = SCAN_LINE_BOUND - 1;
+// ---- Reading ----------------------------------------------------------------------------------
+
+// A file read in large blocks: fill() reads behind the bytes still held until the block is full
+// or the file ends, drop_front() lets go of the bytes counted, keep() of the bytes behind those
+// a run of letters still needs. The block has kScanSlack readable bytes behind it (see
+// for_each_piece).
+class BlockReader {
+  public:
     static constexpr std::size_t kBlock = 1 << 16;
 
-    // Moves the unread bytes to the front and reads behind them; false on a read error.
-    bool refill() {
-        const std::size_t left = end_ - pos_;
-        std::memmove(buffer_, buffer_ + pos_, left);
-        pos_ = 0;
-        const std::size_t want = kBlock - left;
-        const std::size_t got = std::fread(buffer_ + left, 1, want, in_);
-        end_ = left + got;
+    explicit BlockReader(std::FILE *in) : in_(in) {}
+    BlockReader(const BlockReader &) = delete;
+    BlockReader &operator=(const BlockReader &) = delete;
+
+    // One read; false on a read error (the bytes it got are not held).
+    bool fill() {
+        const std::size_t want = kBlock - size_;
+        const std::size_t got = std::fread(buffer_ + size_, 1, want, in_);
         if (got < want) {
             if (std::ferror(in_))
                 return false;
             at_end_ = true;
         }
+        std::size_t line = got;
+        while (line > 0 && buffer_[size_ + line - 1] != '\n')
+            --line;
+        tail_ = ((line > 0 ? 0 : tail_) + got - line) % kMaxPiece;
+        size_ += got;
         return true;
     }
 
+    unsigned char *data() { return buffer_; }
+    std::size_t size() const { return size_; }
+    bool at_end() const { return at_end_; }
+
+    void drop_front(std::size_t n) {
+        std::memmove(buffer_, buffer_ + n, size_ - n);
+        size_ -= n;
+    }
+    void keep(std::size_t n) { size_ = n; }
+
+    // Whether fgets, reading the whole file in pieces, meets its end with a read that delivers
+    // nothing: the file is empty, or its last piece ends with a line feed or fills the buffer.
+    bool ends_at_a_read() const { return tail_ == 0; }
+
+  private:
     std::FILE *in_;
-    std::size_t pos_ = 0, end_ = 0; // the unread bytes
+    std::size_t size_ = 0;
+    std::size_t tail_ = 0; // the bytes read behind the last line feed, modulo kMaxPiece
     bool at_end_ = false;
-    unsigned char kept_ = 0;
-    // A block, the zero behind its last piece, and bytes that a scan may read past that zero.
-    unsigned char buffer_[kBlock + 1 + kSlack] = {};
+    unsigned char buffer_[kBlock + kScanSlack] = {};
 };
 
-// The run of a program over its command line, with its table given as a Counter:
-//   Ending start()                        makes the table, before the file is read;
-//   Ending count(const unsigned char *p)  counts the words of the zero-terminated piece p;
-//   Ending finish()                       ends the counting, after the last piece and before
-//                                         the closing message;
-//   bool write(std::FILE *out)            writes the listing's header and rows; false when it
-//                                         knows that the stream lost some;
-// start, count and finish return kGoOn, or the ending of the run (the table is then left to the
-// Counter's destructor). Writes the listing to out, at most one message to err (after the
-// closing message, for a lost listing), and returns the exit code.
+// Counts the file with the counter's rule: each block is cut where no word spans
+// (counter.cut), and its front counted (counter.count) while the rest waits for the next read;
+// a block that holds no such place is one run of letters, cut down to the bytes its word needs
+// (counter.shrink). Sets *ends_at_a_read (BlockReader::ends_at_a_read).
 template <typename Counter>
-int run_program(int argc, char **argv, std::FILE *out, std::FILE *err, Counter &counter) {
-    if (argc != 2) {
-        std::fputs(kUsage, err);
-        return kUsageError;
-    }
-    std::FILE *input = open_input(argv[1]);
-    if (input == nullptr) {
-        std::fputs(kOpenFailed, err);
-        return kIoOrMemory;
-    }
-    Ending ending = counter.start();
-    if (ending.message == nullptr) {
-        PieceReader reader(input);
-        for (PieceReader::Result result = PieceReader::kPiece; result == PieceReader::kPiece;) {
-            unsigned char *piece = nullptr;
-            result = reader.next(&piece);
-            if (result == PieceReader::kError) {
-                ending = {kReadFailed, kIoOrMemory};
-            } else {
-                if (result != PieceReader::kEnd)
-                    ending = counter.count(piece);
-                if (ending.message == nullptr && result != PieceReader::kPiece)
-                    ending = counter.finish();
-                if (ending.message == nullptr && result == PieceReader::kEnd)
-                    std::fputs(kDone, err);
-                if (ending.message != nullptr)
-                    break;
-            }
+Ending count_file(std::FILE *in, Counter &counter, bool *ends_at_a_read) {
+    BlockReader reader(in);
+    for (;;) {
+        if (!reader.fill())
+            return {kReadFailed, kIoOrMemory};
+        const std::size_t size = reader.size();
+        const std::size_t cut = reader.at_end() ? size : counter.cut(reader.data(), size);
+        if (cut == 0 && size == BlockReader::kBlock) {
+            reader.keep(counter.shrink(reader.data(), size));
+            continue;
         }
+        const Ending ending = counter.count(reader.data(), cut);
+        if (ending.message != nullptr)
+            return ending;
+        if (reader.at_end()) {
+            *ends_at_a_read = reader.ends_at_a_read();
+            return kGoOn;
+        }
+        reader.drop_front(cut);
     }
-    std::fclose(input);
+}
+
+// The run of a program over its files, in order, with its table given as a Counter:
+//   Ending start()                     makes the table, once the first file is open;
+//   size_t cut(const unsigned char *block, size_t size), size_t shrink(...)
+//                                      see count_file;
+//   Ending count(unsigned char *block, size_t size)
+//                                      counts the words of a block that ends where no word
+//                                      spans (its bytes may be written to);
+//   Ending finish()                    ends the counting, after the last file and before the
+//                                      closing message;
+//   bool write(std::FILE *out)         writes the listing's header and rows; false when it knows
+//                                      that the stream lost some;
+// start, count and finish return kGoOn, or the ending of the run (the table is then left to the
+// Counter's destructor). The closing message follows the last file. Writes the listing to out,
+// at most one message to err (after the closing message, for a lost listing), and returns the
+// exit code.
+template <typename Counter>
+int run_files(const char *const *files, std::size_t file_count, std::FILE *out, std::FILE *err,
+              Counter &counter) {
+    Ending ending = kGoOn;
+    bool ends_at_a_read = false;
+    for (std::size_t f = 0; f < file_count && ending.message == nullptr; ++f) {
+        std::FILE *input = open_input(files[f]);
+        if (input == nullptr) {
+            std::fputs(kOpenFailed, err);
+            return kIoOrMemory;
+        }
+        if (f == 0)
+            ending = counter.start();
+        if (ending.message == nullptr)
+            ending = count_file(input, counter, &ends_at_a_read);
+        if (ending.message == nullptr && f + 1 == file_count) {
+            ending = counter.finish();
+            if (ending.message == nullptr && ends_at_a_read)
+                std::fputs(kDone, err);
+        }
+        std::fclose(input);
+    }
     if (ending.message != nullptr) {
         std::fputs(ending.message, err);
         return ending.exit_code;

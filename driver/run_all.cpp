@@ -1,49 +1,136 @@
 // lexomat-all's run: the listing that lexomat would write if its table had no limit on the
-// number of words and none on a word's frequency. The words are taken by the library's own word
-// loop (source/word_scan.h), eight bytes at a time, where they stand in the piece, and counted in
+// number of words and none on a word's frequency, or, with options, a dictionary of the letters
+// of a language, in one case, over several files, most frequent first. The options are parsed
+// into DictionaryOptions (options.h), the words taken by a rule of word_rules.h and counted in
 // a hash table (word_counts.h); driver/program.h has the steps around it, the same as lexomat's.
 #include "run.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "charclass.h"
+#include "lexomat_version.h"
 #include "listing.h"
+#include "options.h"
 #include "program.h"
 #include "word_counts.h"
-#include "word_scan.h"
+#include "word_rules.h"
 
 namespace lexomat {
 namespace {
 
-static_assert(PieceReader::kSlack >= kScanSlack, "a piece can be scanned eight bytes at a time");
-
-class OpenTable {
+// The table of a run over the rule's words, listed in order of first appearance or most
+// frequent first (ties in order of first appearance), each word as it is or as spelling writes
+// it.
+template <typename Rule> class OpenTable {
   public:
+    OpenTable(const Rule &rule, bool by_frequency, const WordCounts::Spelling *spelling)
+        : rule_(rule), by_frequency_(by_frequency), spelling_(spelling) {}
+    OpenTable(const OpenTable &) = delete;
+    OpenTable &operator=(const OpenTable &) = delete;
+    ~OpenTable() { std::free(order_); }
+
     Ending start() { return kGoOn; }
 
-    Ending count(const unsigned char *line) {
-        for (const unsigned char *p = line; *p != 0;) {
-            WordKey &key = words_.next_key();
-            p = take_key(p, &key);
-            if (key_length(key) != 0 && !words_.add_next())
-                return {kNoMemory, kIoOrMemory};
-        }
+    std::size_t cut(const unsigned char *block, std::size_t size) const {
+        return rule_.cut(block, size);
+    }
+    std::size_t shrink(unsigned char *block, std::size_t size) const {
+        return rule_.shrink(block, size);
+    }
+
+    Ending count(unsigned char *block, std::size_t size) {
+        return rule_.count(block, size, words_) ? kGoOn : Ending{kNoMemory, kIoOrMemory};
+    }
+
+    Ending finish() {
+        if (!words_.flush())
+            return {kNoMemory, kIoOrMemory};
+        const std::size_t n = words_.size();
+        if (!by_frequency_ || n == 0)
+            return kGoOn;
+        order_ = static_cast<std::uint32_t *>(std::calloc(n, sizeof *order_));
+        if (order_ == nullptr)
+            return {kNoMemory, kIoOrMemory};
+        for (std::size_t k = 0; k < n; ++k)
+            order_[k] = static_cast<std::uint32_t>(k);
+        std::stable_sort(order_, order_ + n, [this](std::uint32_t a, std::uint32_t b) {
+            return words_.frequency(a) > words_.frequency(b);
+        });
         return kGoOn;
     }
 
-    Ending finish() { return words_.flush() ? kGoOn : Ending{kNoMemory, kIoOrMemory}; }
-
     bool write(std::FILE *out) {
         std::fputs(kListingHeader, out);
-        return words_.write_rows(out);
+        return words_.write_rows(out, order_, spelling_);
     }
 
   private:
+    Rule rule_;
+    bool by_frequency_;
+    const WordCounts::Spelling *spelling_;
     WordCounts words_;
+    std::uint32_t *order_ = nullptr; // the entries most frequent first, with --sort=freq
 };
+
+template <typename Rule>
+int run_rule(const Rule &rule, const DictionaryOptions &options,
+             const WordCounts::Spelling *spelling, std::FILE *out, std::FILE *err) {
+    OpenTable<Rule> table(rule, options.sort == DictionaryOptions::Sort::kFrequency, spelling);
+    return run_files(options.files.data(), options.files.size(), out, err, table);
+}
+
+// Writes --help's or --version's text.
+int write_text(const char *text, std::FILE *out, std::FILE *err) {
+    std::fputs(text, out);
+    if (std::fflush(out) == 0 && !std::ferror(out))
+        return kSuccess;
+    std::fputs(kWriteFailed, err);
+    return kIoOrMemory;
+}
+
+int run_parsed(int argc, char **argv, std::FILE *out, std::FILE *err) {
+    using Options = DictionaryOptions;
+    Options options;
+    std::string reason;
+    switch (parse_options(argc, argv, &options, &reason)) {
+    case Parsed::kUsageError:
+        std::fputs(usage_message(reason).c_str(), err);
+        return kUsageError;
+    case Parsed::kHelp:
+        return write_text(kAllHelp, out, err);
+    case Parsed::kVersion:
+        return write_text("lexomat-all " LEXOMAT_VERSION "\n", out, err);
+    case Parsed::kRun:
+        break;
+    }
+    const bool utf8 = options.table == Options::Table::kUtf8;
+    const int table = options.table == Options::Table::kCp866     ? RUSENG_CP866
+                      : options.table == Options::Table::kTableM2 ? RUSENG_TABLE_M2
+                      : options.table == Options::Table::kNone    ? 0
+                                                                  : RUSENG_CP1251;
+    const ByteClasses *classes = classes_of(table);
+    if (options.letters == Options::Letters::kBytes)
+        return run_rule(ByteRule(options.fold, classes, utf8), options, nullptr, out, err);
+    const int language = options.letters == Options::Letters::kEnglish   ? RUSENG_ENGLISH
+                         : options.letters == Options::Letters::kRussian ? RUSENG_RUSSIAN
+                                                                         : 0;
+    return run_rule(LetterRule(language, classes, options.fold, utf8), options,
+                    utf8 ? &kUtf8Spelling.of : nullptr, out, err);
+}
 
 } // namespace
 
 int run_all(int argc, char **argv, std::FILE *out, std::FILE *err) {
-    OpenTable table;
-    return run_program(argc, argv, out, err, table);
+    try {
+        return run_parsed(argc, argv, out, err);
+    } catch (const std::bad_alloc &) { // the command line's strings
+        std::fputs(kNoMemory, err);
+        return kIoOrMemory;
+    }
 }
 
 } // namespace lexomat

@@ -254,14 +254,16 @@ bool WordCounts::count(const WordKey &key, std::uint64_t hash, std::uint64_t n) 
     return add_count(entry(size_ - 1), size_ - 1, n);
 }
 
-bool WordCounts::write_rows(std::FILE *out) const {
-    // A row is at most 20 + 2 + 29 + 2 + 20 + 5 bytes; the buffer is written out when it may
-    // not hold the next.
-    constexpr std::size_t kBuffer = 1 << 16, kRow = 80;
+bool WordCounts::write_rows(std::FILE *out, const std::uint32_t *order,
+                            const Spelling *spelling) const {
+    // A row is at most 20 + 2 + 29 * kMaxSpelled + 2 + 20 + 5 bytes; the buffer is written out
+    // when it may not hold the next.
+    constexpr std::size_t kBuffer = 1 << 16, kRow = 49 + kMaxLength * kMaxSpelled;
     char buffer[kBuffer] = {};
     char *p = buffer;
     for (std::size_t n = 0; n < size_; ++n) {
-        const WordKey key = key_at(n);
+        const std::size_t at = order != nullptr ? order[n] : n;
+        const WordKey key = key_at(at);
         const int length = key_length(key);
         unsigned char word[kWordKeep + 1] = {};
         for (int k = 0; k < length; ++k)
@@ -269,11 +271,19 @@ bool WordCounts::write_rows(std::FILE *out) const {
         p = put_number(p, n + 1);
         *p++ = ';';
         *p++ = '"';
-        std::memcpy(p, word, static_cast<std::size_t>(length));
-        p += length;
+        if (spelling == nullptr) {
+            std::memcpy(p, word, static_cast<std::size_t>(length));
+            p += length;
+        } else {
+            for (int k = 0; k < length; ++k) {
+                const Spelled &spelled = (*spelling)[word[k]];
+                std::memcpy(p, spelled.bytes, spelled.size);
+                p += spelled.size;
+            }
+        }
         *p++ = '"';
         *p++ = ';';
-        p = put_number(p, count_at(n));
+        p = put_number(p, count_at(at));
         *p++ = ';';
         p = put_number(p, static_cast<std::uint64_t>(word_status(word)));
         *p++ = '\n';

@@ -75,12 +75,26 @@ class WordCounts {
     // Counts the words not counted yet; false when memory ran out.
     bool flush();
 
-    // Writes a row "NUMBER;\"WORD\";FREQ;STATUS\n" for every word counted, in order, numbered
-    // from 1; false when the stream took less than it was given.
-    bool write_rows(std::FILE *out) const;
+    // How each byte of a word is written: as spelling[byte] (1 to kMaxSpelled bytes).
+    static constexpr int kMaxSpelled = 2;
+    struct Spelled {
+        unsigned char size;
+        unsigned char bytes[kMaxSpelled];
+    };
+    using Spelling = Spelled[256];
+
+    // Writes a row "NUMBER;\"WORD\";FREQ;STATUS\n" for every word counted, numbered from 1: in
+    // order of first appearance, or of the entry numbers in order[0..size()) when order is
+    // given; each word's bytes as they are, or as spelling gives them. The status is that of the
+    // word's bytes as counted. False when the stream took less than it was given.
+    bool write_rows(std::FILE *out, const std::uint32_t *order = nullptr,
+                    const Spelling *spelling = nullptr) const;
 
     // The words counted (not those still to be counted: see flush).
     std::size_t size() const { return size_; }
+
+    // The count of entry n (below size()), entries numbered from 0 in order of first appearance.
+    std::uint64_t frequency(std::size_t n) const { return count_at(n); }
 
     // Calls visit(key, count) for every word counted, in order.
     template <typename Visit> void each(Visit visit) const {

@@ -6,7 +6,8 @@
 //
 // Input: byte 0 even: the rest is the file as it is. Byte 0 odd: the rest is a program that
 // writes the file (see Generator), so that a few bytes reach a full table, a word past the
-// highest count and lines around the length of a piece.
+// highest count and lines around the length of a piece. fuzz_any_size puts a byte before that
+// which draws lexomat-all's options (draw_options).
 #ifndef LEXOMAT_FUZZ_PROGRAM_HARNESS_H
 #define LEXOMAT_FUZZ_PROGRAM_HARNESS_H
 
@@ -30,7 +31,7 @@ using program_model::Outcome;
 // ---- The generator --------------------------------------------------------------------------
 
 // Words to pick from: short and one-byte ones, case pairs, bytes at the edges of the word
-// classes, the upper half, and runs as long as a word and one byte longer.
+// classes, the upper half, runs as long as a word and one byte longer, and UTF-8.
 inline const std::vector<std::string> kDictionary = [] {
     std::vector<std::string> words = {
         "the",        "cat", "dog", "a",    "I",    "i",    "-",        "--",
@@ -43,6 +44,11 @@ inline const std::vector<std::string> kDictionary = [] {
     words.push_back(run);
     words.push_back(run + "d"); // the same word once cut
     words.push_back(run + "e");
+    // UTF-8 for lexomat-all's options: Cyrillic words in both cases, Yo, a lone lead byte, a
+    // byte order mark, an overlong "A", a surrogate, a quotation mark.
+    for (const char *utf8 :
+         {u8"Слово", u8"слово", u8"Ё", "\xD0", "\xEF\xBB\xBF", "\xC1\x81", "\xED\xA0\x80", u8"«"})
+        words.push_back(utf8);
     return words;
 }();
 
@@ -204,23 +210,33 @@ inline std::string read_back(std::FILE *stream) {
     return text;
 }
 
-// Runs `run` (lexomat::run or lexomat::run_all) in process on a file holding `file`.
+// Runs `run` (lexomat::run or lexomat::run_all) in process with the arguments `args` followed
+// by files holding `files`, in order.
 inline Outcome run_program(int (*run)(int, char **, std::FILE *, std::FILE *),
-                           const std::string &file) {
+                           const std::vector<std::string> &files,
+                           const std::vector<std::string> &args = {}) {
     const fs::path &folder = private_folder();
-    const fs::path path = folder / "input";
-    std::FILE *input = open_file(path, "wb");
-    if (std::fwrite(file.data(), 1, file.size(), input) != file.size() || std::fclose(input) != 0) {
-        std::perror("fuzz: writing the input file");
-        std::abort();
+    std::vector<std::string> words = {"lexomat"};
+    words.insert(words.end(), args.begin(), args.end());
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const fs::path path = folder / ("input" + std::to_string(k));
+        std::FILE *input = open_file(path, "wb");
+        const std::string &file = files[k];
+        if (std::fwrite(file.data(), 1, file.size(), input) != file.size() ||
+            std::fclose(input) != 0) {
+            std::perror("fuzz: writing the input file");
+            std::abort();
+        }
+        words.push_back(path.u8string());
     }
     std::FILE *out = open_file(folder / "out", "w+b");
     std::FILE *err = open_file(folder / "err", "w+b");
-    std::string program = "lexomat";
-    std::string argument = path.u8string();
-    char *argv[] = {&program[0], &argument[0], nullptr};
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
     Outcome result;
-    result.exit_code = run(2, argv, out, err);
+    result.exit_code = run(static_cast<int>(words.size()), argv.data(), out, err);
     result.out = read_back(out);
     result.err = read_back(err);
     return result;
@@ -242,25 +258,11 @@ inline void report(const char *what, const std::string &got, const std::string &
                  shown(want, from).c_str());
 }
 
-// The whole test of one input: the file it stands for, run by `run` and compared with what the
-// model says of it under `limits`; aborts on a difference, after showing it.
-inline int test_one_input(const std::uint8_t *data, std::size_t size,
-                          int (*run)(int, char **, std::FILE *, std::FILE *),
-                          const program_model::Limits &limits) {
-    // The folder is made before its removal is registered, so that it is removed before it is
-    // destroyed.
-    static const bool cleanup_registered =
-        !private_folder().empty() && std::atexit(remove_private_folder) == 0;
-    (void)cleanup_registered;
-    if (size == 0)
-        return 0;
-    const std::string file = data[0] % 2 == 0
-                                 ? std::string(reinterpret_cast<const char *>(data + 1), size - 1)
-                                 : Generator(data + 1, size - 1).file();
-    const Outcome want = program_model::run(file, limits);
-    const Outcome got = run_program(run, file);
+// Compares what the program did with what the model says; aborts on a difference, after
+// showing it.
+inline void compare(const std::string &file, const Outcome &got, const Outcome &want) {
     if (got.exit_code == want.exit_code && got.out == want.out && got.err == want.err)
-        return 0;
+        return;
     std::fprintf(stderr, "fuzz: a file of %zu bytes: %s\n", file.size(), shown(file).c_str());
     if (got.exit_code != want.exit_code)
         std::fprintf(stderr, "fuzz: exit code %d, the model %d\n", got.exit_code, want.exit_code);
@@ -270,6 +272,64 @@ inline int test_one_input(const std::uint8_t *data, std::size_t size,
         report("standard output", got.out, want.out);
     remove_private_folder(); // abort runs no exit handler
     std::abort();
+}
+
+// The file an input stands for (see the top of this file), and the folder's removal at exit.
+inline std::string file_of(const std::uint8_t *data, std::size_t size) {
+    // The folder is made before its removal is registered, so that it is removed before it is
+    // destroyed.
+    static const bool cleanup_registered =
+        !private_folder().empty() && std::atexit(remove_private_folder) == 0;
+    (void)cleanup_registered;
+    return data[0] % 2 == 0 ? std::string(reinterpret_cast<const char *>(data + 1), size - 1)
+                            : Generator(data + 1, size - 1).file();
+}
+
+// The whole test of one input: the file it stands for, run by `run` and compared with what the
+// model says of it under `limits`.
+inline int test_one_input(const std::uint8_t *data, std::size_t size,
+                          int (*run)(int, char **, std::FILE *, std::FILE *),
+                          const program_model::Limits &limits) {
+    if (size == 0)
+        return 0;
+    const std::string file = file_of(data, size);
+    compare(file, run_program(run, {file}), program_model::run(file, limits));
+    return 0;
+}
+
+// lexomat-all's options drawn from a byte: --letters (none, en, ru, all), --table (none, 866,
+// 1251, -2, utf-8; 1251 where --letters needs one and none is drawn), --fold (none, lower,
+// upper) and --sort (first, freq), with the file read as one file or as its two halves.
+struct DrawnOptions {
+    program_model::Dictionary dictionary;
+    bool halves;
+};
+inline DrawnOptions draw_options(unsigned b) {
+    static const char *const letters[] = {"", "en", "ru", "all"};
+    static const char *const tables[] = {"", "866", "1251", "-2", "utf-8"};
+    static const char *const folds[] = {"", "lower", "upper"};
+    DrawnOptions drawn{{letters[b % 4], tables[b / 4 % 5], folds[b / 20 % 3], b / 60 % 2 == 1},
+                       b / 120 % 2 == 1};
+    program_model::Dictionary &d = drawn.dictionary;
+    if ((d.letters == "ru" || d.letters == "all") && d.table.empty())
+        d.table = "1251";
+    return drawn;
+}
+
+// The test of one input of lexomat-all with options: byte 0 draws them (draw_options), the rest
+// is an input of test_one_input.
+inline int test_one_input_with_options(const std::uint8_t *data, std::size_t size,
+                                       int (*run)(int, char **, std::FILE *, std::FILE *)) {
+    if (size < 2)
+        return 0;
+    const DrawnOptions drawn = draw_options(data[0]);
+    const std::string file = file_of(data + 1, size - 1);
+    std::vector<std::string> files = {file};
+    if (drawn.halves)
+        files = {file.substr(0, file.size() / 2), file.substr(file.size() / 2)};
+    compare(file, run_program(run, files, program_model::arguments_of(drawn.dictionary)),
+            program_model::run_all(files, drawn.dictionary));
+    return 0;
 }
 
 } // namespace program_harness

@@ -120,11 +120,9 @@ std::vector<EndingCase> ending_cases() {
          x::success},
         {"ListingLost", lexomat, {kInput}, kTwoWords, 0, true, "", lost, x::io_or_memory},
         // lexomat-all: the same endings, no table to fail before the first word, no refused
-        // word. Its first calloc is its index, the second the first chunk of its words (every
+        // word, a usage message of its own (its options are in all_test.cpp). Its first calloc is its index, the second the first chunk of its words (every
         // one of them fails in the fault tests' sweep).
-        {"AllUsage", all, {}, kTwoWords, 0, false, "", m::usage, x::usage},
-        {"AllUsageTwoArguments", all, {kInput, kInput}, kTwoWords, 0, false, "", m::usage,
-         x::usage},
+        {"AllUsage", all, {}, kTwoWords, 0, false, "", m::all_usage("no file named"), x::usage},
         {"AllOpenFailed", all, {none}, "", 0, false, "", m::open_failed, x::io_or_memory},
         {"AllReadFailed", all, {folder}, "", 0, false, "", directory_error, x::io_or_memory},
         {"AllNoIndex", all, {kInput}, kTwoWords, 1, false, "", m::no_memory, x::io_or_memory},

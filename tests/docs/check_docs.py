@@ -12,11 +12,11 @@ blocks  Runs every code block of README.md, bench/README.md, CONTRIBUTING.md,
 pages   Checks the installed manual pages: "man 3 NAME" finds a page for every function that
         INCLUDE/*.h marks LEXOMAT_API (api_declarations.py reads them), whose synopsis and
         description show the function's declaration as the header has it; every page is
-        lint-clean (mandoc -Tlint, groff -ww -z -man: not one message; a link page, one line
-        ".so man3/PAGE.3", is checked by resolving it, as mandoc warns of every .so); every
-        page's .TH line names "lexomat VERSION", the project's version, as the newest entry of
-        the installed release notes share/doc/lexomat/NEWS.md does; and a compressed page was
-        made by gzip -9n (no name, no time stamp). This is the one place where the pages are
+        lint-clean (mandoc -Tlint, groff -ww -z -man -Tutf8 as a UTF-8 terminal shows it: not
+        one message; a link page, one line ".so man3/PAGE.3", is checked by resolving it, as
+        mandoc warns of every .so); every page's .TH line names "lexomat VERSION", the
+        project's version, as the newest entry of the installed release notes
+        share/doc/lexomat/NEWS.md does; and a compressed page was made by gzip -9n (no name, no time stamp). This is the one place where the pages are
         linted.
 
 When a tool that the check needs is not installed, it prints "NAME: skipped, ..." with the
@@ -601,7 +601,7 @@ def check_pages(ctx, declarations):
         if len(words) < 4 or words[3] != f"lexomat {ctx.version}":
             fail(rel, f".TH does not name the version lexomat {ctx.version}: "
                       f"{title.group(0) if title else 'no .TH line'}")
-        for argv in (["mandoc", "-Tlint"], ["groff", "-ww", "-z", "-man"]):
+        for argv in (["mandoc", "-Tlint"], ["groff", "-ww", "-z", "-man", "-Tutf8"]):
             r = run([*argv, rel], cwd=lint_root)
             messages = decode(r.stdout + r.stderr).strip()
             if r.returncode != 0 or messages:

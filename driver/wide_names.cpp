@@ -1,4 +1,4 @@
-#include "windows_arguments.h"
+#include "wide_names.h"
 
 #include <string>
 #include <vector>
@@ -24,6 +24,15 @@ int run_with_utf8_arguments(int argc, wchar_t **wargv, int (*program)(int, char 
         argv.push_back(&argument[0]);
     argv.push_back(nullptr);
     return program(argc, argv.data());
+}
+
+std::FILE *open_wide(const char *path) {
+    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+    if (size <= 0)
+        return nullptr;
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, &wide[0], size);
+    return _wfopen(wide.c_str(), L"rb");
 }
 
 } // namespace lexomat
