@@ -19,6 +19,7 @@
 #define LEXOMAT_WORD_RULES_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "charclass.h"
 #include "program.h"
@@ -266,7 +267,8 @@ class LetterRule {
         return p < 2 || letter_[cyrillic_pair(block + p - 2, block + p)] == 0;
     }
 
-    // Each word's key is made where the table takes it (next_key).
+    // Each word's key is made where the table takes it (next_key), its units gathered in a
+    // register.
     template <bool Utf8>
     LEXOMAT_WORD_LOOP bool count_as(const unsigned char *p, const unsigned char *end,
                                     WordCounts &words) const {
@@ -278,13 +280,20 @@ class LetterRule {
                 continue;
             }
             WordKey &key = words.next_key();
-            key = WordKey{};
+            key.unit[1] = key.unit[2] = key.unit[3] = 0;
+            std::uint64_t unit = 0; // the bytes of unit length / 8 so far
             int length = 0;
             do {
-                if (length < kWordKeep)
-                    put_key_byte(key, length++, c);
+                if (length < kWordKeep) {
+                    unit |= std::uint64_t{c} << 8 * (length % 8);
+                    if (++length % 8 == 0) {
+                        key.unit[length / 8 - 1] = unit;
+                        unit = 0;
+                    }
+                }
                 p += w;
             } while (p < end && (c = letter<Utf8>(p, end, &w)) != 0);
+            key.unit[length / 8] = unit;
             put_key_length(key, length);
             if (!words.add_next())
                 return false;

@@ -114,11 +114,6 @@ inline int key_length(const WordKey &key) {
     return static_cast<int>(key.unit[3] >> 56);
 }
 
-// Puts c as byte k (below kWordKeep) of a key made zero and filled from byte 0 on.
-inline void put_key_byte(WordKey &key, int k, unsigned char c) {
-    key.unit[k / 8] |= std::uint64_t{c} << 8 * (k % 8);
-}
-
 // Puts the length of a key's word, once, in a key made zero.
 inline void put_key_length(WordKey &key, int length) {
     key.unit[3] |= static_cast<std::uint64_t>(length) << 56;
@@ -128,7 +123,7 @@ inline void put_key_length(WordKey &key, int length) {
 inline WordKey key_of(const unsigned char *word, int length) {
     WordKey key = {};
     for (int k = 0; k < length; ++k)
-        put_key_byte(key, k, word[k]);
+        key.unit[k / 8] |= std::uint64_t{word[k]} << 8 * (k % 8);
     put_key_length(key, length);
     return key;
 }
