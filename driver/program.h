@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "SIMPSCAN.h"
+#include "word_scan.h"
 
 #ifdef _WIN32
 #include "wide_names.h"
@@ -66,10 +67,12 @@ inline std::size_t byte_rule_cut(const unsigned char *block, std::size_t size) {
 // Hands every piece of a block that ends where a piece ends to piece(const unsigned char *),
 // zero-terminated, and returns the first ending it gives other than kGoOn. Only the block's own
 // bytes are written to: the zero behind a piece stands in for the first byte of the next one
-// until that piece is handed out, and the block's last piece is handed out as a copy.
+// until that piece is handed out, and the block's last piece is handed out as a copy. Every
+// piece has kScanSlack readable bytes behind its zero (take_key reads ahead): the block must
+// have them behind its size, as BlockReader's has.
 template <typename Piece>
 inline Ending for_each_piece(unsigned char *block, std::size_t size, Piece piece) {
-    unsigned char last[SCAN_LINE_BOUND];
+    unsigned char last[SCAN_LINE_BOUND + kScanSlack] = {};
     for (std::size_t at = 0; at < size;) {
         const std::size_t left = size - at;
         const std::size_t look = left < kMaxPiece ? left : kMaxPiece;
@@ -101,7 +104,8 @@ inline Ending for_each_piece(unsigned char *block, std::size_t size, Piece piece
 
 // A file read in large blocks: fill() reads behind the bytes still held until the block is full
 // or the file ends, drop_front() lets go of the bytes counted, keep() of the bytes behind those
-// a run of letters still needs.
+// a run of letters still needs. The block has kScanSlack readable bytes behind it (see
+// for_each_piece).
 class BlockReader {
   public:
     static constexpr std::size_t kBlock = 1 << 16;
@@ -146,7 +150,7 @@ class BlockReader {
     std::size_t size_ = 0;
     std::size_t tail_ = 0; // the bytes read behind the last line feed, modulo kMaxPiece
     bool at_end_ = false;
-    unsigned char buffer_[kBlock] = {};
+    unsigned char buffer_[kBlock + kScanSlack] = {};
 };
 
 // Counts the file with the counter's rule: each block is cut where no word spans

@@ -3,7 +3,8 @@
 // the words of such a block into a WordCounts (count). Blocks cut so may be counted apart, in
 // any order, into tables of their own: the words of the file are the words of its blocks.
 //
-// - ByteRule: lexomat's words (driver/program.h has its pieces), each folded when asked.
+// - ByteRule: lexomat's words (driver/program.h has its pieces), taken eight bytes at a time
+//   (take_key), each folded when asked.
 // - LetterRule: a word is a maximal run of the letters of a language (the letter tests of
 //   charclass.h), in a code table or in UTF-8; every other byte separates, the zero byte too,
 //   and a line's length does not matter. A word keeps its first kWordKeep letters.
@@ -18,6 +19,7 @@
 #define LEXOMAT_WORD_RULES_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "charclass.h"
 #include "program.h"
@@ -130,7 +132,8 @@ class ByteRule {
     // Never called: a full block holds whole pieces.
     std::size_t shrink(const unsigned char *, std::size_t size) const { return size; }
 
-    // False when memory ran out.
+    // False when memory ran out. The block has kScanSlack readable bytes behind its size
+    // (for_each_piece).
     bool count(unsigned char *block, std::size_t size, WordCounts &words) const {
         return folds_ ? count_pieces<true>(block, size, words)
                       : count_pieces<false>(block, size, words);
@@ -144,23 +147,28 @@ class ByteRule {
                }).message == nullptr;
     }
 
+    // Each word's key is made where the table takes it (next_key), and folded there.
     template <bool Folds>
     LEXOMAT_WORD_LOOP bool count_line(const unsigned char *line, WordCounts &words) const {
-        unsigned char folded[kWordKeep];
         for (const unsigned char *p = line; *p != 0;) {
-            const unsigned char *word = p;
-            int length = 0;
-            if (Folds) {
-                p = take_word(p, &length, simple_word_char,
-                              [&](int k, unsigned char c) { folded[k] = c; });
-                word = fold(folded, length);
-            } else {
-                p = take_word(p, &length, simple_word_char);
-            }
-            if (length != 0 && !words.add(word, length))
+            WordKey &key = words.next_key();
+            p = take_key(p, &key);
+            if (key_length(key) == 0)
+                continue;
+            if (Folds)
+                fold(key);
+            if (!words.add_next())
                 return false;
         }
         return true;
+    }
+
+    void fold(WordKey &key) const {
+        const int length = key_length(key);
+        unsigned char word[kWordKeep];
+        for (int k = 0; k < length; ++k)
+            word[k] = key_byte(key, k);
+        key = key_of(fold(word, length), length);
     }
 
     unsigned char *fold(unsigned char *word, int length) const {
@@ -259,10 +267,11 @@ class LetterRule {
         return p < 2 || letter_[cyrillic_pair(block + p - 2, block + p)] == 0;
     }
 
+    // Each word's key is made where the table takes it (next_key), its units gathered in a
+    // register.
     template <bool Utf8>
     LEXOMAT_WORD_LOOP bool count_as(const unsigned char *p, const unsigned char *end,
                                     WordCounts &words) const {
-        unsigned char word[kWordKeep];
         while (p < end) {
             int w = 1;
             unsigned char c = letter<Utf8>(p, end, &w);
@@ -270,13 +279,23 @@ class LetterRule {
                 p += w;
                 continue;
             }
+            WordKey &key = words.next_key();
+            key.unit[1] = key.unit[2] = key.unit[3] = 0;
+            std::uint64_t unit = 0; // the bytes of unit length / 8 so far
             int length = 0;
             do {
-                if (length < kWordKeep)
-                    word[length++] = c;
+                if (length < kWordKeep) {
+                    unit |= std::uint64_t{c} << 8 * (length % 8);
+                    if (++length % 8 == 0) {
+                        key.unit[length / 8 - 1] = unit;
+                        unit = 0;
+                    }
+                }
                 p += w;
             } while (p < end && (c = letter<Utf8>(p, end, &w)) != 0);
-            if (!words.add(word, length))
+            key.unit[length / 8] = unit;
+            put_key_length(key, length);
+            if (!words.add_next())
                 return false;
             p += p < end ? w : 0; // the separator that ended the word
         }

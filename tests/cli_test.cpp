@@ -87,6 +87,9 @@ TEST_P(Ending, InProcessTwiceReleasesEverythingAndWritesOnlyItsStreams) {
 std::vector<EndingCase> ending_cases() {
     const Program *lexomat = &kLexomat, *all = &kAll;
     const auto [words_over, rows_over] = distinct_words(program_model::kTableWords + 1);
+    // lexomat-all's index of 1024 slots grows at the 513th distinct word and at the 1025th.
+    const auto [words_513, rows_513] = distinct_words(513);
+    const auto [words_1025, rows_1025] = distinct_words(1025);
     const std::string none = Scratch::get().fresh_path(), folder = Scratch::get().dir();
     namespace m = message;
     namespace x = exit_code;
@@ -123,6 +126,11 @@ std::vector<EndingCase> ending_cases() {
          x::io_or_memory},
         {"AllListedPastTheTable", all, {kInput}, words_over, 0, false, listing(rows_over), done,
          x::success},
+        {"AllIndexGrown", all, {kInput}, words_513, 0, false, listing(rows_513), done, x::success},
+        {"AllIndexGrownTwice", all, {kInput}, words_1025, 0, false, listing(rows_1025), done,
+         x::success},
+        {"AllNoGrownIndex", all, {kInput}, words_513, 3, false, "", m::no_memory,
+         x::io_or_memory},
         {"AllListedWithoutClosingMessage", all, {kInput}, "the cat", 0, false, listed, "",
          x::success},
         {"AllListingLost", all, {kInput}, kTwoWords, 0, true, "", lost, x::io_or_memory},
