@@ -37,13 +37,18 @@ Workloads (sizes are targets; the result lands within a few per cent):
                  29 bytes, one in eight Cyrillic in UTF-8: 13.6 M words, the top word ~1 M
                  times. lexomat ends on it with exit 4 (its table is full); it is the workload
                  of programs without that limit. See write_large.
+  sweep-100, sweep-100k, sweep-1M, sweep-4M  the vocabulary sweep: --sweep words (10 M) of 5
+                 letters over 100, 100,000, 1 M and 4 M distinct words, each word equally often
+                 in random order, so that the time a word shows what a larger vocabulary costs.
+                 See write_sweep.
   huge           written only when its size is given (--huge 1G): the large vocabulary's kind
                  of text over 430,000 distinct words, the workload of lexomat-all's --jobs
                  (bench/jobs.py).
 
 Usage: gen_workload.py [--out DIR] [--seed N] [--small 4K] [--natural 1M] [--natural-large 16M]
                        [--separators 8M] [--worst 90M] [--worst-prefix P]
-                       [--large-vocabulary 100M] [--distinct N] [--huge 1G] [--only NAME ...]
+                       [--large-vocabulary 100M] [--distinct N] [--sweep 10000000] [--huge 1G]
+                       [--only NAME ...]
 DIR defaults to build/bench-data. A size of 0 skips that workload. A manifest.json with the
 numbers of every file goes beside them.
 """
@@ -77,7 +82,9 @@ PIECE = header_constant("SIMPSCAN.h", "SCAN_LINE_BOUND") - 1  # bytes one read t
 
 # The workloads lexomat lists (exit 0); on the others it ends with exit 4.
 LISTED = ["small", "natural", "natural-large", "separators", "worst"]
-WORKLOADS = LISTED + ["large-vocabulary"]
+# The vocabulary sweep's distinct words by name.
+SWEEP = {"sweep-100": 100, "sweep-100k": 100_000, "sweep-1M": 1_000_000, "sweep-4M": 4_000_000}
+WORKLOADS = LISTED + ["large-vocabulary"] + list(SWEEP)
 HUGE_DISTINCT = 430000  # the distinct words of the huge workload
 
 # Bytes that separate words: everything below 0x41 but the hyphen-minus (and the zero byte,
@@ -331,6 +338,36 @@ def write_large(path, rng, target, distinct):
             out.write(b"\n".join(lines[k : k + (1 << 16)]) + b"\n")
 
 
+def write_sweep(path, rng, words, distinct):
+    """words words of 5 small letters, over distinct words, 12 a line: the text is the numbers
+    0 to words - 1 shuffled, each standing for word number n % distinct, so every word comes
+    words / distinct times (or once more) and the first appearances are spread over the text.
+    Word number n is n * 7,919,111 mod 26**5 written in base 26: a bijection (the factor is
+    prime to 26), so the words are distinct and their letters look random."""
+    space = 26**5
+    if distinct > space or distinct > words:
+        raise SystemExit(f"sweep: {distinct} distinct words do not fit")
+    letters = b"abcdefghijklmnopqrstuvwxyz"
+
+    def spell(n):
+        m = n * 7_919_111 % space
+        out = bytearray(5)
+        for k in range(5):
+            m, out[k] = divmod(m, 26)
+            out[k] = letters[out[k]]
+        return bytes(out)
+
+    vocab = list(map(spell, range(distinct)))
+    order = list(range(words))
+    rng.shuffle(order)
+    text = list(map(vocab.__getitem__, map((distinct).__rmod__, order)))
+    with open(path, "wb") as out:
+        for k in range(0, words, 12 << 12):
+            part = text[k : k + (12 << 12)]
+            out.write(b"\n".join(b" ".join(part[j : j + 12]) for j in range(0, len(part), 12)))
+            out.write(b"\n")
+
+
 def recount(path):
     """Counts the words of path with lexomat's word rule, separators as above. It counts whole
     lines, which is what lexomat's pieces of PIECE bytes are as long as no line reaches PIECE
@@ -393,15 +430,19 @@ def recount(path):
     return stats, counts
 
 
-def check(name, stats, listed):
+def check(name, stats, listed, distinct=None):
     """Fails unless every peer sees the words lexomat sees and, for a listed workload, lexomat
-    lists the file (for the large vocabulary: that it ends with exit 4, its table full)."""
+    lists the file (for the large vocabulary: that it ends with exit 4, its table full); a
+    workload of the sweep must hold its distinct words exactly."""
     problems = []
-    if listed and stats["distinct"] > MAX_DISTINCT:
+    if distinct is not None:
+        if stats["distinct"] != distinct:
+            problems.append(f"{stats['distinct']} distinct words, not {distinct}")
+    elif listed and stats["distinct"] > MAX_DISTINCT:
         problems.append(f"{stats['distinct']} distinct words")
-    if not listed and stats["distinct"] <= CAPACITY:
+    elif not listed and stats["distinct"] <= CAPACITY:
         problems.append(f"only {stats['distinct']} distinct words")
-    if listed and stats["max_freq"] > MAX_FREQ:
+    if listed and distinct is None and stats["max_freq"] > MAX_FREQ:
         problems.append(f"a word occurs {stats['max_freq']} times")
     if stats["longest_line"] >= PIECE:
         problems.append(f"a line of {stats['longest_line']} bytes")
@@ -425,6 +466,8 @@ def main():
     ap.add_argument("--large-vocabulary", type=parse_size, default=parse_size("100M"))
     ap.add_argument("--distinct", type=int, default=200000,
                     help="distinct words of the large-vocabulary workload")
+    ap.add_argument("--sweep", type=parse_size, default=10_000_000,
+                    help="words of each workload of the vocabulary sweep")
     ap.add_argument("--huge", type=parse_size, default=0,
                     help="size of the huge workload (default 0: not written)")
     ap.add_argument("--worst-prefix", type=int, default=0,
@@ -433,7 +476,9 @@ def main():
     args = ap.parse_args()
 
     os.makedirs(args.out, exist_ok=True)
-    plan = {name: getattr(args, name.replace("-", "_")) for name in WORKLOADS + ["huge"]}
+    plan = {name: getattr(args, name.replace("-", "_")) for name in WORKLOADS + ["huge"]
+            if name not in SWEEP}
+    plan.update({name: args.sweep for name in SWEEP})
     manifest_path = os.path.join(args.out, "manifest.json")
     manifest = {}
     if os.path.exists(manifest_path):
@@ -450,13 +495,15 @@ def main():
             write_worst(path, rng, size, args.worst_prefix)
         elif name == "large-vocabulary":
             write_large(path, rng, size, args.distinct)
+        elif name in SWEEP:
+            write_sweep(path, rng, size, SWEEP[name])
         elif name == "huge":
             write_large(path, rng, size, HUGE_DISTINCT)
         else:
             vocab = natural_vocabulary(rng, 150 if name == "small" else MAX_DISTINCT)
             write_natural(path, rng, size, vocab, separator_heavy=(name == "separators"))
         stats, _ = recount(path)
-        check(name, stats, listed=name in LISTED)
+        check(name, stats, listed=name in LISTED, distinct=SWEEP.get(name))
         stats.update(target=size, seed=args.seed)
         if name == "worst":
             stats["prefix"] = args.worst_prefix

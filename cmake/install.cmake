@@ -91,6 +91,10 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt
   ${PROJECT_SOURCE_DIR}/examples/count_words.c
   ${PROJECT_SOURCE_DIR}/examples/upper1251.c
+  # Their inputs: words cut inside a UTF-8 letter for count_words and read_listing.py, a code
+  # page 1251 text for upper1251.
+  ${PROJECT_SOURCE_DIR}/examples/cut-letters.txt
+  ${PROJECT_SOURCE_DIR}/examples/sample-1251.txt
   DESTINATION ${LEXOMAT_INSTALL_EXAMPLESDIR} COMPONENT development)
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/examples/read_listing.py
   DESTINATION ${LEXOMAT_INSTALL_EXAMPLESDIR} COMPONENT development)

@@ -18,7 +18,7 @@ int run_on_standard_streams(int argc, char **argv) {
 } // namespace
 
 #ifdef _WIN32
-#include "windows_arguments.h"
+#include "wide_names.h"
 
 // main would get its arguments in the ANSI code page, which cannot name every file; wmain gets
 // them whole, and the run sees them in UTF-8.

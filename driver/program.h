@@ -1,7 +1,7 @@
-// The steps that lexomat and lexomat-all share around their word tables: the command line, the
-// open in binary mode, the reading of the file in pieces, the closing message, the write of the
-// listing, and every fixed message with its exit code. Each program gives its table as a Counter
-// (see run_program).
+// The steps that lexomat and lexomat-all share around their word tables: the open in binary
+// mode, the reading of each file in large blocks, the closing message, the write of the listing,
+// and every fixed message with its exit code. Each program gives its table as a Counter (see
+// run_files), and byte_rule_cut and for_each_piece give the pieces of lexomat's reading.
 #ifndef LEXOMAT_PROGRAM_H
 #define LEXOMAT_PROGRAM_H
 
@@ -9,13 +9,12 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef _WIN32
-#include <string>
-
-#include <windows.h>
-#endif
-
 #include "SIMPSCAN.h"
+#include "word_scan.h"
+
+#ifdef _WIN32
+#include "wide_names.h"
+#endif
 
 namespace lexomat {
 
@@ -40,155 +39,230 @@ inline constexpr Ending kGoOn = {nullptr, kSuccess};
 // Opens the input in binary mode: a Windows text-mode read would end the file at its first byte
 // 0x1A and drop the rest unseen. A carriage return separates words like a line feed, so CRLF
 // lines count the same words either way. On Windows the UTF-8 path is opened by its
-// wide-character name, so that a name in any script opens whatever the ANSI code page.
+// wide-character name (wide_names.h).
+inline std::FILE *open_input(const char *path) {
 #ifdef _WIN32
-inline std::FILE *open_input(const char *path) {
-    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-    if (size <= 0)
-        return nullptr;
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, &wide[0], size);
-    return _wfopen(wide.c_str(), L"rb");
-}
+    return open_wide(path);
 #else
-inline std::FILE *open_input(const char *path) {
     return std::fopen(path, "rb");
-}
 #endif
+}
 
-// The file in the pieces that fgets with a buffer of SCAN_LINE_BOUND bytes would deliver: a
-// piece ends after a line feed, after SCAN_LINE_BOUND - 1 bytes, or at the end of the file. The
-// file is read in large blocks, and each piece is handed out where it stands in the block,
-// zero-terminated (the byte behind it is kept aside and put back on the next call). A read error
-// drops the piece it falls in, as fgets does.
-class PieceReader {
-  public:
-    enum Result {
-        kPiece,     // a piece; more may follow
-        kLastPiece, // a piece that ran into the end of the file: the reads are over
-        kEnd,       // a read that delivered nothing at the end of the file
-        kError,     // a read error
-    };
+// ---- The pieces of the byte rule --------------------------------------------------------------
+// A file is cut into the pieces that fgets with a buffer of SCAN_LINE_BOUND bytes would deliver:
+// a piece ends after a line feed, after kMaxPiece bytes, or at the end of the file.
 
-    explicit PieceReader(std::FILE *in) : in_(in) {}
-    PieceReader(const PieceReader &) = delete;
-    PieceReader &operator=(const PieceReader &) = delete;
+inline constexpr std::size_t kMaxPiece = SCAN_LINE_BOUND - 1;
 
-    // The next piece in *piece (zero-terminated, valid until the next call).
-    Result next(unsigned char **piece) {
-        buffer_[pos_] = kept_; // the first byte of this piece, where the last one had its zero
-        for (;;) {
-            const std::size_t left = end_ - pos_;
-            const std::size_t look = left < kMaxPiece ? left : kMaxPiece;
-            const void *feed = std::memchr(buffer_ + pos_, '\n', look);
-            std::size_t size = 0;
-            Result result = kPiece;
-            if (feed != nullptr) {
-                size = static_cast<std::size_t>(static_cast<const unsigned char *>(feed) -
-                                                (buffer_ + pos_)) +
-                       1;
-            } else if (left >= kMaxPiece) {
-                size = kMaxPiece;
-            } else if (at_end_) {
-                size = left;
-                result = left == 0 ? kEnd : kLastPiece;
-            } else {
-                if (!refill())
-                    return kError;
-                continue;
-            }
-            *piece = buffer_ + pos_;
-            pos_ += size;
-            kept_ = buffer_[pos_];
-            buffer_[pos_] = 0;
-            return result;
+// The longest prefix of a block that starts where a piece starts and ends where one ends: up to
+// its last line feed, and the whole pieces of kMaxPiece bytes behind it (from the block's start
+// when it has none).
+inline std::size_t byte_rule_cut(const unsigned char *block, std::size_t size) {
+    std::size_t line = size;
+    while (line > 0 && block[line - 1] != '\n')
+        --line;
+    return line + (size - line) / kMaxPiece * kMaxPiece;
+}
+
+// Hands every piece of a block that ends where a piece ends to piece(const unsigned char *),
+// zero-terminated, and returns the first ending it gives other than kGoOn. Only the block's own
+// bytes are written to: the zero behind a piece stands in for the first byte of the next one
+// until that piece is handed out, and the block's last piece is handed out as a copy. Every
+// piece has kScanSlack readable bytes behind its zero (take_key reads ahead): the block must
+// have them behind its size, as BlockReader's has.
+template <typename Piece>
+inline Ending for_each_piece(unsigned char *block, std::size_t size, Piece piece) {
+    unsigned char last[SCAN_LINE_BOUND + kScanSlack] = {};
+    for (std::size_t at = 0; at < size;) {
+        const std::size_t left = size - at;
+        const std::size_t look = left < kMaxPiece ? left : kMaxPiece;
+        const void *feed = std::memchr(block + at, '\n', look);
+        const std::size_t n =
+            feed != nullptr
+                ? static_cast<std::size_t>(static_cast<const unsigned char *>(feed) - block) - at +
+                      1
+                : look;
+        Ending ending = kGoOn;
+        if (n < left) {
+            const unsigned char kept = block[at + n];
+            block[at + n] = 0;
+            ending = piece(static_cast<const unsigned char *>(block + at));
+            block[at + n] = kept;
+        } else {
+            std::memcpy(last, block + at, n);
+            last[n] = 0;
+            ending = piece(static_cast<const unsigned char *>(last));
         }
+        if (ending.message != nullptr)
+            return ending;
+        at += n;
     }
+    return kGoOn;
+}
 
-  private:
-    static constexpr std::size_t kMaxPiece = SCAN_LINE_BOUND - 1;
-    static constexpr std::size_t kBlock = 1 << 16;
+// ---- Reading ----------------------------------------------------------------------------------
 
-    // Moves the unread bytes to the front and reads behind them; false on a read error.
-    bool refill() {
-        const std::size_t left = end_ - pos_;
-        std::memmove(buffer_, buffer_ + pos_, left);
-        pos_ = 0;
-        const std::size_t want = kBlock - left;
-        const std::size_t got = std::fread(buffer_ + left, 1, want, in_);
-        end_ = left + got;
+// Where a block is read: capacity bytes, and kScanSlack readable bytes behind them (see
+// for_each_piece).
+struct BlockRoom {
+    unsigned char *bytes;
+    std::size_t capacity;
+};
+
+// A file read in large blocks: fill() reads behind the bytes still held until the block is full
+// or the file ends, move_on() lets go of the bytes counted, the rest moved to the start of the
+// next block's room, keep() of the bytes behind those a run of letters still needs.
+class BlockReader {
+  public:
+    BlockReader(std::FILE *in, BlockRoom room) : in_(in), room_(room) {}
+    BlockReader(const BlockReader &) = delete;
+    BlockReader &operator=(const BlockReader &) = delete;
+
+    // One read; false on a read error (the bytes it got are not held).
+    bool fill() {
+        unsigned char *const buffer = room_.bytes;
+        const std::size_t want = room_.capacity - size_;
+        const std::size_t got = std::fread(buffer + size_, 1, want, in_);
         if (got < want) {
             if (std::ferror(in_))
                 return false;
             at_end_ = true;
         }
+        std::size_t line = got;
+        while (line > 0 && buffer[size_ + line - 1] != '\n')
+            --line;
+        tail_ = ((line > 0 ? 0 : tail_) + got - line) % kMaxPiece;
+        size_ += got;
         return true;
     }
 
+    unsigned char *data() { return room_.bytes; }
+    std::size_t size() const { return size_; }
+    bool full() const { return size_ == room_.capacity; }
+    bool at_end() const { return at_end_; }
+
+    // The next block is read in room (this one's own, or one with room for the rest), which
+    // starts with the bytes behind the first n.
+    void move_on(std::size_t n, BlockRoom room) {
+        std::memmove(room.bytes, room_.bytes + n, size_ - n);
+        size_ -= n;
+        room_ = room;
+    }
+    // The block goes on in room, a larger one that holds its bytes already.
+    void grown(BlockRoom room) { room_ = room; }
+    void keep(std::size_t n) { size_ = n; }
+
+    // Whether fgets, reading the whole file in pieces, meets its end with a read that delivers
+    // nothing: the file is empty, or its last piece ends with a line feed or fills the buffer.
+    bool ends_at_a_read() const { return tail_ == 0; }
+
+  private:
     std::FILE *in_;
-    std::size_t pos_ = 0, end_ = 0; // the unread bytes
+    BlockRoom room_;
+    std::size_t size_ = 0;
+    std::size_t tail_ = 0; // the bytes read behind the last line feed, modulo kMaxPiece
     bool at_end_ = false;
-    unsigned char kept_ = 0;
-    unsigned char buffer_[kBlock + 1] = {}; // a block, and the zero behind its last piece
 };
 
-// The input read in pieces, each handed to counter.count, the closing message written when a
-// read delivers nothing at the end.
+// The room of a run that counts each block before the next is read: one block, used again.
+class OneBlock {
+  public:
+    static constexpr std::size_t kBlock = 1 << 16;
+
+    bool room(std::size_t, BlockRoom *room) {
+        *room = {buffer_, kBlock};
+        return true;
+    }
+    // Never called: a full block of kBlock bytes holds a place to cut or to shrink.
+    bool grow(std::size_t, BlockRoom *) { return false; }
+
+  private:
+    unsigned char buffer_[kBlock + kScanSlack] = {};
+};
+
+// Counts the file with the counter's rule: each block is cut where no word spans
+// (counter.cut), and its front counted (counter.count) while the rest goes on to the next
+// block; a block that holds no such place is one run of letters, cut down to the bytes its word
+// needs (counter.shrink), or, when that leaves it whole, read on in a larger block
+// (counter.grow). counter.room gives each block its room. Sets *ends_at_a_read
+// (BlockReader::ends_at_a_read).
 template <typename Counter>
-Ending read_input(std::FILE *input, std::FILE *err, Counter &counter, long) {
-    Ending ending = kGoOn;
-    PieceReader reader(input);
-    for (PieceReader::Result result = PieceReader::kPiece; result == PieceReader::kPiece;) {
-        unsigned char *piece = nullptr;
-        result = reader.next(&piece);
-        if (result == PieceReader::kError)
+Ending count_file(std::FILE *in, Counter &counter, bool *ends_at_a_read) {
+    constexpr Ending kOutOfMemory = {kNoMemory, kIoOrMemory};
+    BlockRoom room{};
+    if (!counter.room(0, &room))
+        return kOutOfMemory;
+    BlockReader reader(in, room);
+    for (;;) {
+        if (!reader.fill())
             return {kReadFailed, kIoOrMemory};
-        if (result != PieceReader::kEnd)
-            ending = counter.count(piece);
-        if (ending.message == nullptr && result != PieceReader::kPiece)
-            ending = counter.finish();
-        if (ending.message == nullptr && result == PieceReader::kEnd)
-            std::fputs(kDone, err);
+        const std::size_t size = reader.size();
+        const std::size_t cut = reader.at_end() ? size : counter.cut(reader.data(), size);
+        if (cut == 0 && reader.full()) {
+            const std::size_t kept = counter.shrink(reader.data(), size);
+            if (kept < size)
+                reader.keep(kept);
+            else if (counter.grow(size, &room))
+                reader.grown(room);
+            else
+                return kOutOfMemory;
+            continue;
+        }
+        const Ending ending = counter.count(reader.data(), cut, reader.at_end());
         if (ending.message != nullptr)
-            break;
+            return ending;
+        if (reader.at_end()) {
+            *ends_at_a_read = reader.ends_at_a_read();
+            return kGoOn;
+        }
+        if (!counter.room(size - cut, &room))
+            return kOutOfMemory;
+        reader.move_on(cut, room);
     }
-    return ending;
 }
 
-// A Counter with a member Ending read(std::FILE *input, std::FILE *err) reads the input itself
-// (and writes the closing message where it belongs).
-template <typename Counter>
-auto read_input(std::FILE *input, std::FILE *err, Counter &counter, int)
-    -> decltype(counter.read(input, err)) {
-    return counter.read(input, err);
-}
-
-// The run of a program over its command line, with its table given as a Counter:
-//   Ending start()                        makes the table, before the file is read;
-//   Ending count(const unsigned char *p)  counts the words of the zero-terminated piece p;
-//   Ending finish()                       ends the counting, after the last piece and before
-//                                         the closing message;
-//   bool write(std::FILE *out)            writes the listing's header and rows; false when it
-//                                         knows that the stream lost some;
+// The run of a program over its files, in order, with its table given as a Counter:
+//   Ending start()                     makes the table, once the first file is open;
+//   size_t cut(const unsigned char *block, size_t size), size_t shrink(...)
+//                                      see count_file;
+//   bool room(size_t rest, BlockRoom *room), bool grow(size_t size, BlockRoom *room)
+//                                      the room of the next block, for at least rest bytes,
+//                                      or the block's own, larger than size with its bytes
+//                                      kept (OneBlock); false when memory ran out;
+//   Ending count(unsigned char *block, size_t size, bool at_end)
+//                                      counts the words of a block that ends where no word
+//                                      spans (its first size bytes may be written to, the
+//                                      rest behind them not), the file's last when at_end;
+//   Ending finish()                    ends the counting, after the last file and before the
+//                                      closing message;
+//   bool write(std::FILE *out)         writes the listing's header and rows; false when it knows
+//                                      that the stream lost some;
 // start, count and finish return kGoOn, or the ending of the run (the table is then left to the
-// Counter's destructor); count and finish are not needed by a Counter that reads (read_input).
-// Writes the listing to out, at most one message to err (after the closing message, for a lost
-// listing), and returns the exit code.
+// Counter's destructor). The closing message follows the last file. Writes the listing to out,
+// at most one message to err (after the closing message, for a lost listing), and returns the
+// exit code.
 template <typename Counter>
-int run_program(int argc, char **argv, std::FILE *out, std::FILE *err, Counter &counter) {
-    if (argc != 2) {
-        std::fputs(kUsage, err);
-        return kUsageError;
+int run_files(const char *const *files, std::size_t file_count, std::FILE *out, std::FILE *err,
+              Counter &counter) {
+    Ending ending = kGoOn;
+    bool ends_at_a_read = false;
+    for (std::size_t f = 0; f < file_count && ending.message == nullptr; ++f) {
+        std::FILE *input = open_input(files[f]);
+        if (input == nullptr) {
+            std::fputs(kOpenFailed, err);
+            return kIoOrMemory;
+        }
+        if (f == 0)
+            ending = counter.start();
+        if (ending.message == nullptr)
+            ending = count_file(input, counter, &ends_at_a_read);
+        if (ending.message == nullptr && f + 1 == file_count) {
+            ending = counter.finish();
+            if (ending.message == nullptr && ends_at_a_read)
+                std::fputs(kDone, err);
+        }
+        std::fclose(input);
     }
-    std::FILE *input = open_input(argv[1]);
-    if (input == nullptr) {
-        std::fputs(kOpenFailed, err);
-        return kIoOrMemory;
-    }
-    Ending ending = counter.start();
-    if (ending.message == nullptr)
-        ending = read_input(input, err, counter, 0);
-    std::fclose(input);
     if (ending.message != nullptr) {
         std::fputs(ending.message, err);
         return ending.exit_code;

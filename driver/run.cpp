@@ -1,8 +1,9 @@
 // lexomat's run: each piece of the file cut into words by the library's scanner, the words
 // counted in its table of WSTR_CAPACITY entries, and the table written out (driver/program.h
-// has the steps around it).
+// has the steps around it and the pieces).
 #include "run.h"
 
+#include <cstddef>
 #include <cstdlib>
 
 #include "SIMPSCAN.h"
@@ -26,7 +27,29 @@ class FixedTable {
         return icreate_WSTR(&wordchain_) == WSTR_DONE ? kGoOn : Ending{kNoTable, kTableFailed};
     }
 
-    Ending count(const unsigned char *line) {
+    std::size_t cut(const unsigned char *block, std::size_t size) const {
+        return byte_rule_cut(block, size);
+    }
+    // Never called: a full block holds whole pieces.
+    std::size_t shrink(const unsigned char *, std::size_t size) const { return size; }
+
+    bool room(std::size_t rest, BlockRoom *room) { return block_.room(rest, room); }
+    bool grow(std::size_t size, BlockRoom *room) { return block_.grow(size, room); }
+
+    Ending count(unsigned char *block, std::size_t size, bool) {
+        return for_each_piece(block, size,
+                              [this](const unsigned char *line) { return count_line(line); });
+    }
+
+    Ending finish() { return kGoOn; }
+
+    bool write(std::FILE *out) {
+        PrintTextOn_WSTR(wordchain_, out);
+        return true; // the caller looks at the stream
+    }
+
+  private:
+    Ending count_line(const unsigned char *line) {
         int index = 0;
         for (;;) {
             unsigned char *str = nullptr;
@@ -42,14 +65,7 @@ class FixedTable {
         }
     }
 
-    Ending finish() { return kGoOn; }
-
-    bool write(std::FILE *out) {
-        PrintTextOn_WSTR(wordchain_, out);
-        return true; // the caller looks at the stream
-    }
-
-  private:
+    OneBlock block_;
     WSTR *wordchain_ = nullptr;
     int iMax_ = 0;
 };
@@ -57,8 +73,12 @@ class FixedTable {
 } // namespace
 
 int run(int argc, char **argv, std::FILE *out, std::FILE *err) {
+    if (argc != 2) {
+        std::fputs(kUsage, err);
+        return kUsageError;
+    }
     FixedTable table;
-    return run_program(argc, argv, out, err, table);
+    return run_files(argv + 1, 1, out, err, table);
 }
 
 } // namespace lexomat

@@ -1,61 +1,150 @@
 // lexomat-all's run: the listing that lexomat would write if its table had no limit on the
-// number of words and none on a word's frequency. The text is counted in blocks on several
-// threads by the block engine (block_engine.h) with the byte rule (block_rule.h), in a hash
-// table (word_counts.h); driver/program.h has the steps around it, the same as lexomat's.
+// number of words and none on a word's frequency, or, with options, a dictionary of the letters
+// of a language, in one case, over several files, most frequent first. The options are parsed
+// into DictionaryOptions (options.h), the words taken by a rule of word_rules.h and counted in
+// hash tables (word_counts.h), block by block on several threads (block_engine.h);
+// driver/program.h has the steps around it, the same as lexomat's.
 #include "run.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+
 #include "block_engine.h"
-#include "block_rule.h"
+#include "charclass.h"
+#include "lexomat_version.h"
 #include "listing.h"
+#include "options.h"
 #include "program.h"
 #include "word_counts.h"
+#include "word_rules.h"
 
 namespace lexomat {
 namespace {
 
-class OpenTable {
+// The table of a run over the rule's words, listed in order of first appearance or most
+// frequent first (ties in order of first appearance), each word as it is or as spelling writes
+// it.
+template <typename Rule> class OpenTable {
   public:
-    explicit OpenTable(const BlockSettings &settings) : settings_(settings) {}
+    OpenTable(const Rule &rule, const BlockSettings &settings, bool by_frequency,
+              const WordCounts::Spelling *spelling)
+        : rule_(rule), by_frequency_(by_frequency), spelling_(spelling),
+          engine_(BlockCount(rule_), settings, words_) {}
+    OpenTable(const OpenTable &) = delete;
+    OpenTable &operator=(const OpenTable &) = delete;
+    ~OpenTable() { std::free(order_); }
 
     Ending start() { return kGoOn; }
 
-    Ending read(std::FILE *input, std::FILE *err) {
-        const ByteRule rule;
-        const StreamsCounted counted = count_streams(rule, &input, 1, settings_, words_);
-        if (counted.ending.message == nullptr && counted.ended_at_read)
-            std::fputs(kDone, err);
-        return counted.ending;
+    std::size_t cut(const unsigned char *block, std::size_t size) const {
+        return rule_.cut(block, size);
+    }
+    std::size_t shrink(unsigned char *block, std::size_t size) const {
+        return rule_.shrink(block, size);
+    }
+
+    bool room(std::size_t rest, BlockRoom *room) { return engine_.room(rest, room); }
+    bool grow(std::size_t size, BlockRoom *room) { return engine_.grow(size, room); }
+    Ending count(unsigned char *block, std::size_t size, bool at_end) {
+        return engine_.count(block, size, at_end);
+    }
+
+    Ending finish() {
+        const Ending counted = engine_.finish();
+        if (counted.message != nullptr)
+            return counted;
+        if (!words_.flush())
+            return {kNoMemory, kIoOrMemory};
+        const std::size_t n = words_.size();
+        if (!by_frequency_ || n == 0)
+            return kGoOn;
+        order_ = static_cast<std::uint32_t *>(std::calloc(n, sizeof *order_));
+        if (order_ == nullptr)
+            return {kNoMemory, kIoOrMemory};
+        for (std::size_t k = 0; k < n; ++k)
+            order_[k] = static_cast<std::uint32_t>(k);
+        std::stable_sort(order_, order_ + n, [this](std::uint32_t a, std::uint32_t b) {
+            return words_.frequency(a) > words_.frequency(b);
+        });
+        return kGoOn;
     }
 
     bool write(std::FILE *out) {
         std::fputs(kListingHeader, out);
-        return words_.write_rows(out);
+        return words_.write_rows(out, order_, spelling_);
     }
 
   private:
-    BlockSettings settings_;
+    Rule rule_;
+    bool by_frequency_;
+    const WordCounts::Spelling *spelling_;
     WordCounts words_;
+    BlockEngine engine_;             // after words_, which it counts into, and before order_
+    std::uint32_t *order_ = nullptr; // the entries most frequent first, with --sort=freq
 };
+
+template <typename Rule>
+int run_rule(const Rule &rule, const DictionaryOptions &options,
+             const WordCounts::Spelling *spelling, std::FILE *out, std::FILE *err) {
+    BlockSettings settings;
+    settings.jobs = options.jobs;
+    settings.block_size = block_size_from_environment();
+    OpenTable<Rule> table(rule, settings, options.sort == DictionaryOptions::Sort::kFrequency,
+                          spelling);
+    return run_files(options.files.data(), options.files.size(), out, err, table);
+}
+
+// Writes --help's or --version's text.
+int write_text(const char *text, std::FILE *out, std::FILE *err) {
+    std::fputs(text, out);
+    if (std::fflush(out) == 0 && !std::ferror(out))
+        return kSuccess;
+    std::fputs(kWriteFailed, err);
+    return kIoOrMemory;
+}
+
+int run_parsed(int argc, char **argv, std::FILE *out, std::FILE *err) {
+    using Options = DictionaryOptions;
+    Options options;
+    std::string reason;
+    switch (parse_options(argc, argv, &options, &reason)) {
+    case Parsed::kUsageError:
+        std::fputs(usage_message(reason).c_str(), err);
+        return kUsageError;
+    case Parsed::kHelp:
+        return write_text(kAllHelp, out, err);
+    case Parsed::kVersion:
+        return write_text("lexomat-all " LEXOMAT_VERSION "\n", out, err);
+    case Parsed::kRun:
+        break;
+    }
+    const bool utf8 = options.table == Options::Table::kUtf8;
+    const int table = options.table == Options::Table::kCp866     ? RUSENG_CP866
+                      : options.table == Options::Table::kTableM2 ? RUSENG_TABLE_M2
+                      : options.table == Options::Table::kNone    ? 0
+                                                                  : RUSENG_CP1251;
+    const ByteClasses *classes = classes_of(table);
+    if (options.letters == Options::Letters::kBytes)
+        return run_rule(ByteRule(options.fold, classes, utf8), options, nullptr, out, err);
+    const int language = options.letters == Options::Letters::kEnglish   ? RUSENG_ENGLISH
+                         : options.letters == Options::Letters::kRussian ? RUSENG_RUSSIAN
+                                                                         : 0;
+    return run_rule(LetterRule(language, classes, options.fold, utf8), options,
+                    utf8 ? &kUtf8Spelling.of : nullptr, out, err);
+}
 
 } // namespace
 
 int run_all(int argc, char **argv, std::FILE *out, std::FILE *err) {
-    BlockSettings settings;
-    settings.block_size = block_size_from_environment();
-    // --jobs=N before the file; argv[first] stands for the program's name, which is not read.
-    int first = 0;
-    while (first + 1 < argc) {
-        const JobsArgument jobs = parse_jobs(argv[first + 1], &settings.jobs);
-        if (jobs == JobsArgument::kOther)
-            break;
-        if (jobs == JobsArgument::kBad) {
-            std::fputs(kUsage, err);
-            return kUsageError;
-        }
-        ++first;
+    try {
+        return run_parsed(argc, argv, out, err);
+    } catch (const std::bad_alloc &) { // the command line's strings
+        std::fputs(kNoMemory, err);
+        return kIoOrMemory;
     }
-    OpenTable table(settings);
-    return run_program(argc - first, argv + first, out, err, table);
 }
 
 } // namespace lexomat

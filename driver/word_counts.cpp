@@ -15,25 +15,10 @@ namespace {
 #define LEXOMAT_HASH_WRAPS
 #endif
 
-// The word as four 8-byte units: its bytes zero-filled behind, its length in byte 31.
-inline void make_key(const unsigned char *word, int length, std::uint64_t *key) {
-    unsigned char bytes[32] = {};
-    std::memcpy(bytes, word, static_cast<std::size_t>(length));
-    bytes[31] = static_cast<unsigned char>(length);
-    std::memcpy(key, bytes, sizeof bytes);
-}
-
-LEXOMAT_HASH_WRAPS inline std::uint64_t hash_of(const std::uint64_t *key) {
-    std::uint64_t h = key[0] * 0x9E3779B97F4A7C15u;
-    h ^= key[1] * 0xC2B2AE3D27D4EB4Fu;
-    h ^= key[2] * 0x165667B19E3779F9u;
-    h ^= key[3] * 0xD6E8FEB86659FD93u;
-    h ^= h >> 29;
-    return h * 0xBF58476D1CE4E5B9u;
-}
-
-inline bool same_key(const std::uint64_t *a, const std::uint64_t *b) {
-    return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3])) == 0;
+// An entry's word is the key's when all their word bytes agree (bytes 0 to kWordKeep - 1).
+inline bool same_word(const std::uint64_t *entry, const WordKey &key, std::uint64_t word_bits) {
+    return ((entry[0] ^ key.unit[0]) | (entry[1] ^ key.unit[1]) | (entry[2] ^ key.unit[2]) |
+            ((entry[3] ^ key.unit[3]) & word_bits)) == 0;
 }
 
 // Asks for the cache line at p, where the compiler can.
@@ -60,139 +45,253 @@ inline char *put_number(char *p, std::uint64_t n) {
 
 } // namespace
 
+LEXOMAT_HASH_WRAPS std::uint64_t WordCounts::own_hash(const WordKey &key) {
+    std::uint64_t h = key.unit[0] * 0x9E3779B97F4A7C15u;
+    h ^= key.unit[1] * 0xC2B2AE3D27D4EB4Fu;
+    h ^= key.unit[2] * 0x165667B19E3779F9u;
+    h ^= key.unit[3] * 0xD6E8FEB86659FD93u;
+    h ^= h >> 29;
+    return h * 0xBF58476D1CE4E5B9u;
+}
+
 WordCounts::~WordCounts() {
-    for (Entry *chunk : chunks_)
-        std::free(chunk);
+    for (int c = 0; c < kChunks; ++c) {
+        std::free(chunk_blocks_[c]);
+        std::free(high_counts_[c]);
+    }
     std::free(slots_);
 }
 
-// Doubles the index (to 1024 slots at first) and puts every entry's slot into it again.
+WordKey WordCounts::key_at(std::size_t n) const {
+    const Entry &e = entry(n);
+    WordKey key = {{e.unit[0], e.unit[1], e.unit[2], e.unit[3] & kWordBits}};
+    int length = 0;
+    while (length < kWordKeep && key_byte(key, length) != 0)
+        ++length;
+    key.unit[3] |= static_cast<std::uint64_t>(length) << 56;
+    return key;
+}
+
+std::uint64_t WordCounts::count_at(std::size_t n) const {
+    std::size_t before = 0;
+    const int c = chunk_of(n, &before);
+    const std::uint64_t high = high_counts_[c] != nullptr ? high_counts_[c][n - before] : 0;
+    return high * kLowCounts + (entry(n).unit[3] >> kCountShift);
+}
+
+// Adds more to entry n's count when its low bits cannot hold the sum: the carry goes to the
+// array of high counts beside its chunk (made now, if it is not there).
+bool WordCounts::carry(std::size_t n, std::uint64_t more) {
+    std::uint64_t &unit = entry(n).unit[3];
+    const std::uint64_t low = unit >> kCountShift;
+    std::size_t before = 0;
+    const int c = chunk_of(n, &before);
+    if (high_counts_[c] == nullptr) {
+        const std::size_t entries = (std::size_t{1} << first_chunk_bits_) << c;
+        high_counts_[c] = static_cast<std::uint64_t *>(std::calloc(entries, sizeof(std::uint64_t)));
+        if (high_counts_[c] == nullptr)
+            return false;
+    }
+    const std::uint64_t sum_low = low + more % kLowCounts; // below 2 * kLowCounts
+    high_counts_[c][n - before] += more / kLowCounts + sum_low / kLowCounts;
+    unit = (unit & kWordBits) | (sum_low % kLowCounts) << kCountShift;
+    return true;
+}
+
+// Doubles the index (to 1 << kFirstIndexBits slots at first). A slot's home is the top bits of
+// its tag, so the slots go over in their order, each near twice its old place, and no entry is
+// read.
 bool WordCounts::grow_slots() {
-    const std::size_t wanted = slot_count_ == 0 ? 1024 : slot_count_ * 2;
+    const int bits = slots_ == nullptr ? kFirstIndexBits : index_bits_ + 1;
+    if (bits > 32 || bits >= static_cast<int>(8 * sizeof(std::size_t)))
+        return false; // more words than an entry number names
+    const std::size_t wanted = std::size_t{1} << bits;
     auto *slots = static_cast<Slot *>(std::calloc(wanted, sizeof(Slot)));
     if (slots == nullptr)
         return false;
-    const int shift = shift_ - (slot_count_ == 0 ? 10 : 1);
-    for (std::size_t n = 0; n < size_; ++n) {
-        const std::uint64_t h = hash_of(entry(n).key);
-        std::size_t i = static_cast<std::size_t>(h >> shift);
+    for (std::size_t k = 0; k < slot_count_; ++k) {
+        const Slot slot = slots_[k];
+        if (slot.entry == 0)
+            continue;
+        std::size_t i = static_cast<std::size_t>(slot.tag >> (32 - bits));
         while (slots[i].entry != 0)
             i = (i + 1) & (wanted - 1);
-        slots[i] = {static_cast<std::uint32_t>(h), static_cast<std::uint32_t>(n + 1)};
+        slots[i] = slot;
     }
     std::free(slots_);
     slots_ = slots;
     slot_count_ = wanted;
-    shift_ = shift;
+    index_bits_ = bits;
     return true;
 }
 
-// Stores the word as entry number size_, taking a new chunk when the last is full.
-bool WordCounts::add_entry(const std::uint64_t *key) {
+// Stores the word as entry number size_, with count 0, taking a new chunk when the last is full.
+bool WordCounts::add_entry(const WordKey &key) {
     std::size_t before = 0;
     const int c = chunk_of(size_, &before);
     if (c >= kChunks)
         return false; // the last chunk is full
     if (chunks_[c] == nullptr) {
-        chunks_[c] = static_cast<Entry *>(std::calloc(kFirstChunk << c, sizeof(Entry)));
-        if (chunks_[c] == nullptr)
+        // One entry more, so that the entries can start at a multiple of their size.
+        const std::size_t entries = (std::size_t{1} << first_chunk_bits_) << c;
+        void *block = std::calloc(entries + 1, sizeof(Entry));
+        if (block == nullptr)
             return false;
+        const auto address = reinterpret_cast<std::uintptr_t>(block);
+        chunk_blocks_[c] = block;
+        chunks_[c] = reinterpret_cast<Entry *>(address + (sizeof(Entry) - address % sizeof(Entry)) %
+                                                             sizeof(Entry));
     }
     Entry &e = chunks_[c][size_ - before];
-    std::memcpy(e.key, key, sizeof e.key);
-    e.count = 1;
+    e = {{key.unit[0], key.unit[1], key.unit[2], key.unit[3] & kWordBits}};
     ++size_;
     return true;
 }
 
-bool WordCounts::add(const unsigned char *word, int length) {
-    std::uint64_t *key = queued_keys_[queued_];
-    make_key(word, length, key);
-    const std::uint64_t hash = hash_of(key);
-    queued_hashes_[queued_] = hash;
-    if (slots_ != nullptr)
-        prefetch(&slots_[static_cast<std::size_t>(hash >> shift_)]);
-    return ++queued_ < kBatch || flush();
+// Counts the word at next_key(), n times. A small index is counted into at once. A larger one
+// keeps the word in the ring of the words given: its home slot is fetched now, kEntryLag words
+// later the entry that slot names, and kLag words later the word is counted, with both most likely
+// in the cache by then.
+bool WordCounts::give_next(std::uint64_t n) {
+    Given &given = given_[(first_given_ + given_count_) % kRing];
+    // The table's own hash inline, a test's through its pointer.
+    const std::uint64_t hash = hash_ == own_hash ? own_hash(given.key) : hash_(given.key);
+    if (given_count_ == 0 && slot_count_ <= kDirectSlots) {
+        if (slots_ != nullptr) { // most words are found in their home slot
+            const Slot slot = slots_[home(hash)];
+            if (slot.entry != 0 && slot.tag == static_cast<std::uint32_t>(hash >> 32)) {
+                Entry &e = entry(slot.entry - 1);
+                if (same_word(e.unit, given.key, kWordBits))
+                    return add_count(e, slot.entry - 1, n);
+            }
+        }
+        return count(given.key, hash, n);
+    }
+    given.hash = hash;
+    given.count = n;
+    given.entry = nullptr;
+    ++given_count_;
+    prefetch(&slots_[home(hash)]);
+    if (given_count_ > kEntryLag) {
+        Given &soon = given_[(first_given_ + given_count_ - 1 - kEntryLag) % kRing];
+        soon.home = slots_[home(soon.hash)];
+        if (soon.home.entry != 0) {
+            soon.entry = &entry(soon.home.entry - 1);
+            prefetch(soon.entry);
+        }
+    }
+    if (given_count_ <= kLag)
+        return true;
+    Given &next = given_[first_given_];
+    first_given_ = (first_given_ + 1) % kRing;
+    --given_count_;
+    // The entry fetched is the word's when it holds the word and its slot the word's tag.
+    if (next.entry != nullptr && next.home.tag == static_cast<std::uint32_t>(next.hash >> 32) &&
+        same_word(next.entry->unit, next.key, kWordBits))
+        return add_count(*next.entry, next.home.entry - 1, next.count);
+    return count(next.key, next.hash, next.count);
 }
 
-template <bool kOnce>
-bool WordCounts::count(const std::uint64_t *key, std::uint64_t hash, std::uint64_t times) {
-    if (kOnce)
-        times = 1;
-    const auto tag = static_cast<std::uint32_t>(hash);
+bool WordCounts::flush() {
+    bool counted = true;
+    for (; given_count_ > 0 && counted; --given_count_) {
+        const Given &next = given_[first_given_];
+        first_given_ = (first_given_ + 1) % kRing;
+        counted = count(next.key, next.hash, next.count);
+    }
+    given_count_ = 0;
+    return counted;
+}
+
+bool WordCounts::merge(const WordCounts &other, std::size_t first, std::size_t last) {
+    assert(&other != this && first <= last && last <= other.size_);
+    for (std::size_t k = first; k < last; ++k) {
+        next_key() = other.key_at(k);
+        if (!give_next(other.count_at(k)))
+            return false;
+    }
+    return true;
+}
+
+bool WordCounts::merge(const WordCounts &other) {
+    if (!merge(other, 0, other.size_))
+        return false;
+    // The words other has not counted yet come after those it has.
+    for (std::size_t k = 0; k < other.given_count_; ++k) {
+        const Given &g = other.given_[(other.first_given_ + k) % kRing];
+        next_key() = g.key;
+        if (!give_next(g.count))
+            return false;
+    }
+    return true;
+}
+
+// Adds n to the word's count, or stores the word with count n. A probe that met every slot
+// finds the index full, which its growth at half full rules out: the word is refused rather
+// than the probe going round for ever.
+bool WordCounts::count(const WordKey &key, std::uint64_t hash, std::uint64_t n) {
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    std::size_t i = 0;
     if (slots_ != nullptr) {
-        for (std::size_t i = static_cast<std::size_t>(hash >> shift_);;
-             i = (i + 1) & (slot_count_ - 1)) {
+        std::size_t probes = 0;
+        for (i = home(hash);; i = (i + 1) & (slot_count_ - 1)) {
             const Slot slot = slots_[i];
             if (slot.entry == 0)
                 break;
             if (slot.tag == tag) {
                 Entry &e = entry(slot.entry - 1);
-                if (same_key(e.key, key)) {
-                    e.count += times;
-                    return true;
-                }
+                if (same_word(e.unit, key, kWordBits))
+                    return add_count(e, slot.entry - 1, n);
             }
+            if (++probes == slot_count_)
+                return false;
         }
     }
-    // A new word: the index stays at most half full, and entry numbers fit its 32 bits.
-    if ((slots_ == nullptr || size_ + 1 > slot_count_ / 2) && !grow_slots())
+    // A new word: the index stays at most half full.
+    if (size_ + 1 > slot_count_ / 2) {
+        if (!grow_slots())
+            return false;
+        for (i = home(hash); slots_[i].entry != 0;)
+            i = (i + 1) & (slot_count_ - 1);
+    }
+    if (!add_entry(key))
         return false;
-    if (size_ + 1 >= UINT32_MAX || !add_entry(key))
-        return false;
-    entry(size_ - 1).count = times;
-    std::size_t i = static_cast<std::size_t>(hash >> shift_);
-    while (slots_[i].entry != 0)
-        i = (i + 1) & (slot_count_ - 1);
     slots_[i] = {tag, static_cast<std::uint32_t>(size_)};
-    return true;
+    return add_count(entry(size_ - 1), size_ - 1, n);
 }
 
-bool WordCounts::flush() {
-    const std::size_t n = queued_;
-    queued_ = 0;
-    for (std::size_t k = 0; k < n && slots_ != nullptr; ++k) {
-        const Slot slot = slots_[static_cast<std::size_t>(queued_hashes_[k] >> shift_)];
-        if (slot.entry != 0)
-            prefetch(&entry(slot.entry - 1));
-    }
-    for (std::size_t k = 0; k < n; ++k)
-        if (!count<true>(queued_keys_[k], queued_hashes_[k], 1))
-            return false;
-    return true;
-}
-
-bool WordCounts::merge(const WordCounts &other, std::size_t first, std::size_t last) {
-    if (!flush())
-        return false;
-    for (std::size_t n = first; n < last; ++n) {
-        const Entry &e = other.entry(n);
-        if (!count<false>(e.key, hash_of(e.key), e.count))
-            return false;
-    }
-    return true;
-}
-
-bool WordCounts::write_rows(std::FILE *out) const {
-    // A row is at most 20 + 2 + 29 + 2 + 20 + 5 bytes; the buffer is written out when it may
-    // not hold the next.
-    constexpr std::size_t kBuffer = 1 << 16, kRow = 80;
+bool WordCounts::write_rows(std::FILE *out, const std::uint32_t *order,
+                            const Spelling *spelling) const {
+    // A row is at most 20 + 2 + 29 * kMaxSpelled + 2 + 20 + 5 bytes; the buffer is written out
+    // when it may not hold the next.
+    constexpr std::size_t kBuffer = 1 << 16, kRow = 49 + kMaxLength * kMaxSpelled;
     char buffer[kBuffer] = {};
     char *p = buffer;
     for (std::size_t n = 0; n < size_; ++n) {
-        const Entry &e = entry(n);
-        const auto *word = reinterpret_cast<const unsigned char *>(e.key);
-        const int length = word[31];
+        const std::size_t at = order != nullptr ? order[n] : n;
+        const WordKey key = key_at(at);
+        const int length = key_length(key);
+        unsigned char word[kWordKeep + 1] = {};
+        for (int k = 0; k < length; ++k)
+            word[k] = key_byte(key, k);
         p = put_number(p, n + 1);
         *p++ = ';';
         *p++ = '"';
-        std::memcpy(p, word, static_cast<std::size_t>(length));
-        p += length;
+        if (spelling == nullptr) {
+            std::memcpy(p, word, static_cast<std::size_t>(length));
+            p += length;
+        } else {
+            for (int k = 0; k < length; ++k) {
+                const Spelled &spelled = (*spelling)[word[k]];
+                std::memcpy(p, spelled.bytes, spelled.size);
+                p += spelled.size;
+            }
+        }
         *p++ = '"';
         *p++ = ';';
-        p = put_number(p, e.count);
+        p = put_number(p, count_at(at));
         *p++ = ';';
-        p = put_number(p, static_cast<std::uint64_t>(word_status(word))); // the key ends in zeros
+        p = put_number(p, static_cast<std::uint64_t>(word_status(word)));
         *p++ = '\n';
         if (static_cast<std::size_t>(p - buffer) > kBuffer - kRow) {
             const auto used = static_cast<std::size_t>(p - buffer);

@@ -1,14 +1,17 @@
 // The harness of the fuzz targets that run a whole program in process (fuzz_program: lexomat,
-// fuzz_any_size: lexomat-all): the file an input stands for, the run of the program on it in a
+// fuzz_any_size: lexomat-all), each a row of the suite's programs under test,
+// tests/support/programs.h: the file an input stands for, the run of the program on it in a
 // private folder of the process (removed when it ends), and the byte-for-byte comparison of its
 // standard output, standard error and exit code with the suite's model of the programs,
-// tests/support/program_model.h.
+// tests/support/program_model.h, under the program's limits and options.
 //
-// Input: byte 0 even: the rest is the file as it is. Byte 0 odd: the rest is a program that
-// writes the file (see Generator), so that a few bytes reach a full table, a word past the
-// highest count and lines around the length of a piece. For lexomat-all the other bits of byte 0
-// draw the threads (--jobs=1 to 8) and the block size (see kBlockSizes), which change nothing
-// in the listing.
+// Input, the same for both targets so that they share one seed corpus: byte 0 draws
+// lexomat-all's options (draw_options); lexomat, which has none, ignores it. Byte 1 even: the
+// rest is the file as it is. Byte 1 odd: the rest is a program that writes the file (see
+// Generator), so that a few bytes reach a full table, a word past the highest count and lines
+// around the length of a piece. For lexomat-all the other bits of byte 1 draw the threads
+// (--jobs=1 to 8) and the block size (kBlockSizes), which change nothing in the listing; 0 and 1
+// draw one thread and the default block size.
 #ifndef LEXOMAT_FUZZ_PROGRAM_HARNESS_H
 #define LEXOMAT_FUZZ_PROGRAM_HARNESS_H
 
@@ -20,10 +23,13 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "hex_dump.h"
 #include "program_model.h"
+#include "programs.h"
+#include "same_text.h"
 
 namespace program_harness {
 
@@ -32,7 +38,7 @@ using program_model::Outcome;
 // ---- The generator --------------------------------------------------------------------------
 
 // Words to pick from: short and one-byte ones, case pairs, bytes at the edges of the word
-// classes, the upper half, and runs as long as a word and one byte longer.
+// classes, the upper half, runs as long as a word and one byte longer, and UTF-8.
 inline const std::vector<std::string> kDictionary = [] {
     std::vector<std::string> words = {
         "the",        "cat", "dog", "a",    "I",    "i",    "-",        "--",
@@ -45,6 +51,11 @@ inline const std::vector<std::string> kDictionary = [] {
     words.push_back(run);
     words.push_back(run + "d"); // the same word once cut
     words.push_back(run + "e");
+    // UTF-8 for lexomat-all's options: Cyrillic words in both cases, Yo, a lone lead byte, a
+    // byte order mark, an overlong "A", a surrogate, a quotation mark.
+    for (const char *utf8 :
+         {u8"Слово", u8"слово", u8"Ё", "\xD0", "\xEF\xBB\xBF", "\xC1\x81", "\xED\xA0\x80", u8"«"})
+        words.push_back(utf8);
     return words;
 }();
 
@@ -224,28 +235,34 @@ inline std::string read_back(std::FILE *stream) {
     return text;
 }
 
-// Runs `run` (lexomat::run or lexomat::run_all) in process on a file holding `file`, with the
-// arguments `options` before the file's name.
-inline Outcome run_program(int (*run)(int, char **, std::FILE *, std::FILE *),
-                           const std::string &file, const std::vector<std::string> &options = {}) {
+// Runs the program in process with its row's arguments, then `args`, then files holding
+// `files`, in order.
+inline Outcome run_program(const programs::Program &under_test,
+                           const std::vector<std::string> &files,
+                           const std::vector<std::string> &args = {}) {
     const fs::path &folder = private_folder();
-    const fs::path path = folder / "input";
-    std::FILE *input = open_file(path, "wb");
-    if (std::fwrite(file.data(), 1, file.size(), input) != file.size() || std::fclose(input) != 0) {
-        std::perror("fuzz: writing the input file");
-        std::abort();
+    std::vector<std::string> words = {under_test.name};
+    words.insert(words.end(), under_test.arguments.begin(), under_test.arguments.end());
+    words.insert(words.end(), args.begin(), args.end());
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const fs::path path = folder / ("input" + std::to_string(k));
+        std::FILE *input = open_file(path, "wb");
+        const std::string &file = files[k];
+        if (std::fwrite(file.data(), 1, file.size(), input) != file.size() ||
+            std::fclose(input) != 0) {
+            std::perror("fuzz: writing the input file");
+            std::abort();
+        }
+        words.push_back(path.u8string());
     }
     std::FILE *out = open_file(folder / "out", "w+b");
     std::FILE *err = open_file(folder / "err", "w+b");
-    std::vector<std::string> words = {"lexomat"};
-    words.insert(words.end(), options.begin(), options.end());
-    words.push_back(path.u8string());
     std::vector<char *> argv;
     for (std::string &word : words)
         argv.push_back(&word[0]);
     argv.push_back(nullptr);
     Outcome result;
-    result.exit_code = run(static_cast<int>(words.size()), argv.data(), out, err);
+    result.exit_code = under_test.run(static_cast<int>(words.size()), argv.data(), out, err);
     result.out = read_back(out);
     result.err = read_back(err);
     return result;
@@ -255,58 +272,93 @@ inline std::string shown(const std::string &text, std::size_t from = 0) {
     return lexomat_test::printable(text, from, 300);
 }
 
-inline void report(const char *what, const std::string &got, const std::string &want) {
-    std::size_t k = 0;
-    while (k < got.size() && k < want.size() && got[k] == want[k])
-        ++k;
-    const std::size_t from = k > 100 ? k - 100 : 0;
-    std::fprintf(stderr,
-                 "fuzz: %s differs at byte %zu (%zu bytes, the model %zu)\n"
-                 "  program: %s\n  model:   %s\n",
-                 what, k, got.size(), want.size(), shown(got, from).c_str(),
-                 shown(want, from).c_str());
+// Compares what the program did with what the model says; aborts on a difference, after
+// showing it.
+inline void compare(const std::string &file, const Outcome &got, const Outcome &want) {
+    if (got.exit_code == want.exit_code && got.out == want.out && got.err == want.err)
+        return;
+    std::fprintf(stderr, "fuzz: a file of %zu bytes: %s\n", file.size(), shown(file).c_str());
+    if (got.exit_code != want.exit_code)
+        std::fprintf(stderr, "fuzz: exit code %d, the model %d\n", got.exit_code, want.exit_code);
+    for (const auto &[what, got_text, want_text] :
+         {std::tuple<const char *, const std::string &, const std::string &>{"standard error",
+                                                                             got.err, want.err},
+          {"standard output", got.out, want.out}})
+        if (got_text != want_text)
+            std::fprintf(stderr, "fuzz: %s: %s\n", what,
+                         lexomat_test::text_difference(got_text, want_text).c_str());
+    remove_private_folder(); // abort runs no exit handler
+    std::abort();
 }
 
-// The whole test of one input: the file it stands for, run by `run` (with the threads and block
-// size it draws, when draw_jobs) and compared with what the model says of it under `limits`;
-// aborts on a difference, after showing it.
-inline int test_one_input(const std::uint8_t *data, std::size_t size,
-                          int (*run)(int, char **, std::FILE *, std::FILE *),
-                          const program_model::Limits &limits, bool draw_jobs = false) {
+// The file an input of at least two bytes stands for (see the top of this file), and the
+// folder's removal at exit.
+inline std::string file_of(const std::uint8_t *data, std::size_t size) {
     // The folder is made before its removal is registered, so that it is removed before it is
     // destroyed.
     static const bool cleanup_registered =
         !private_folder().empty() && std::atexit(remove_private_folder) == 0;
     (void)cleanup_registered;
-    if (size == 0)
+    return data[1] % 2 == 0 ? std::string(reinterpret_cast<const char *>(data + 2), size - 2)
+                            : Generator(data + 2, size - 2).file();
+}
+
+// The whole test of one input for a program without options: the file it stands for (byte 0
+// ignored), run by the program and compared with what the model says of it under the
+// program's limits.
+inline int test_one_input(const std::uint8_t *data, std::size_t size,
+                          const programs::Program &program) {
+    if (size < 2)
         return 0;
-    const std::string file = data[0] % 2 == 0
-                                 ? std::string(reinterpret_cast<const char *>(data + 1), size - 1)
-                                 : Generator(data + 1, size - 1).file();
-    std::vector<std::string> options;
-    const char *block_size = "";
-    if (draw_jobs) {
-        options.push_back("--jobs=" + std::to_string(1 + (data[0] >> 1) % 8));
-        block_size = kBlockSizes[(data[0] >> 4) % 16];
-    }
+    const std::string file = file_of(data, size);
+    compare(file, run_program(program, {file}), programs::outcome(program, file));
+    return 0;
+}
+
+// lexomat-all's options drawn from a byte: --letters (none, en, ru, all), --table (none, 866,
+// 1251, -2, utf-8; 1251 where --letters needs one and none is drawn), --fold (none, lower,
+// upper) and --sort (first, freq), with the file read as one file or as its two halves. Byte 0
+// draws none of them.
+struct DrawnOptions {
+    program_model::Dictionary dictionary;
+    bool halves;
+};
+inline DrawnOptions draw_options(unsigned b) {
+    static const char *const letters[] = {"", "en", "ru", "all"};
+    static const char *const tables[] = {"", "866", "1251", "-2", "utf-8"};
+    static const char *const folds[] = {"", "lower", "upper"};
+    DrawnOptions drawn{{letters[b % 4], tables[b / 4 % 5], folds[b / 20 % 3], b / 60 % 2 == 1},
+                       b / 120 % 2 == 1};
+    program_model::Dictionary &d = drawn.dictionary;
+    if ((d.letters == "ru" || d.letters == "all") && d.table.empty())
+        d.table = "1251";
+    return drawn;
+}
+
+// The whole test of one input for lexomat-all: byte 0 draws its options (draw_options), byte 1
+// its threads and block size, the file is run with them, as one file or its two halves, and
+// compared with what the model of lexomat-all says of it with those options.
+inline int test_one_input_with_options(const std::uint8_t *data, std::size_t size,
+                                       const programs::Program &program) {
+    if (size < 2)
+        return 0;
+    const DrawnOptions drawn = draw_options(data[0]);
+    const std::string file = file_of(data, size);
+    std::vector<std::string> files = {file};
+    if (drawn.halves)
+        files = {file.substr(0, file.size() / 2), file.substr(file.size() / 2)};
+    std::vector<std::string> args = program_model::arguments_of(drawn.dictionary);
+    args.push_back("--jobs=" + std::to_string(1 + (data[1] >> 1) % 8));
+    const char *block_size = kBlockSizes[data[1] >> 4];
     set_variable("LEXOMAT_BLOCK_SIZE", block_size);
-    const Outcome want = program_model::run(file, limits);
-    const Outcome got = run_program(run, file, options);
+    const Outcome got = run_program(program, files, args);
     set_variable("LEXOMAT_BLOCK_SIZE", "");
-    if (got.exit_code == want.exit_code && got.out == want.out && got.err == want.err)
-        return 0;
-    std::fprintf(stderr, "fuzz: a file of %zu bytes: %s\n", file.size(), shown(file).c_str());
-    if (draw_jobs)
-        std::fprintf(stderr, "fuzz: %s, blocks of %s bytes\n", options[0].c_str(),
+    const Outcome want = program_model::run_all(files, drawn.dictionary);
+    if (got.exit_code != want.exit_code || got.out != want.out || got.err != want.err)
+        std::fprintf(stderr, "fuzz: %s, blocks of %s bytes\n", args.back().c_str(),
                      *block_size != 0 ? block_size : "the default");
-    if (got.exit_code != want.exit_code)
-        std::fprintf(stderr, "fuzz: exit code %d, the model %d\n", got.exit_code, want.exit_code);
-    if (got.err != want.err)
-        report("standard error", got.err, want.err);
-    if (got.out != want.out)
-        report("standard output", got.out, want.out);
-    remove_private_folder(); // abort runs no exit handler
-    std::abort();
+    compare(file, got, want);
+    return 0;
 }
 
 } // namespace program_harness

@@ -31,6 +31,10 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_STRIP_FILES ON)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON) # lexomat-VERSION-win64/ inside the zip
+  # The zip's manual is HTML made by mandoc (doc/CMakeLists.txt): without it cpack refuses to
+  # make the zip (cpack-options.cmake), whose README.txt points to doc\index.html.
+  set(CPACK_LEXOMAT_MANDOC "${LEXOMAT_MANDOC}")
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-options.cmake)
   include(CPack)
   if(LEXOMAT_TESTS AND (NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR))
     # Unpacks the zip, checks its files and runs the lexomat.exe in it on the sample. The

@@ -7,6 +7,8 @@
 #ifndef LEXOMAT_CHARCLASS_H
 #define LEXOMAT_CHARCLASS_H
 
+#include <cstdint>
+
 #include "ruseng.h"
 
 namespace lexomat {
@@ -15,6 +17,19 @@ namespace lexomat {
 // Returns the byte, or 0 for a separator.
 inline unsigned char simple_word_char(unsigned char c) {
     return (c >= 0x41 || c == 0x2D) ? c : 0;
+}
+
+// simple_word_char for the eight bytes of a unit at once (byte k in bits 8k to 8k + 7): the
+// result has bit 7 of byte k set where byte k is a separator or the zero byte, and no other bit.
+// Byte by byte, and without a carry from one byte into the next: the low seven bits plus 0x3F
+// reach bit 7 from 0x41 on, bit 7 itself marks the upper half, and a byte of v ^ 0x2D2D...
+// is zero, so that neither its low bits plus 0x7F nor its own bit 7 set bit 7, for 0x2D alone.
+inline std::uint64_t simple_separators(std::uint64_t v) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu, kHigh = 0x8080808080808080u;
+    const std::uint64_t from_41 = ((v & kLow7) + 0x3F3F3F3F3F3F3F3Fu) | v;
+    const std::uint64_t t = v ^ 0x2D2D2D2D2D2D2D2Du;
+    const std::uint64_t hyphen = ~(((t & kLow7) + kLow7) | t);
+    return ~(from_41 | hyphen) & kHigh;
 }
 
 // A Latin letter, A-Z or a-z, in every code table: setting bit 5 maps A-Z onto a-z and leaves

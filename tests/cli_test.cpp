@@ -6,12 +6,15 @@
 #include "run.h"
 #include "run_in_process.h"
 #include "run_lexomat.h"
+#include "same_text.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,14 +37,6 @@ const std::string kDoneThenWriteFailed = kDone + message::write_failed;
 // Stands in a command line for the file that holds the case's text.
 const std::string kInput = "<input>";
 
-// A program of the endings table: run as a child and its run function in process.
-struct Program {
-    Which child;
-    RunFunction in_process;
-};
-const Program kLexomat = {Which::Lexomat, lexomat::run};
-const Program kLexomatAll = {Which::All, lexomat::run_all};
-
 struct EndingCase {
     const char *name;
     const Program *program;
@@ -51,15 +46,7 @@ struct EndingCase {
     bool listing_lost;       // the listing goes where it cannot be written
     std::string out, err;
     int exit_code;
-    std::string block_size = ""; // lexomat-all's LEXOMAT_BLOCK_SIZE; empty: unset
-    int threads = 0;             // threads the run may start
 };
-
-// The blocks a run may leave to the C runtime: the Windows thread library (winpthreads) keeps
-// the block it makes for each thread, and the test's wrappers see its calls too.
-int blocks_kept(const EndingCase &c) {
-    return kWindows ? c.threads : 0;
-}
 
 class Ending : public ::testing::TestWithParam<EndingCase> {
   protected:
@@ -74,10 +61,8 @@ TEST_P(Ending, EndsWithItsMessageAndLeavesNothingOpen) {
     const EndingCase &c = GetParam();
     // A closed standard output would give its descriptor 1 to the input: a full one keeps it.
     const Stdout lost = kWindows ? Stdout::Closed : Stdout::DevFull;
-    const CountingMode blocks = {c.name, {}, c.block_size};
-    const DescriptorRun r =
-        run_counting_descriptors(arguments(), c.fail_call, c.listing_lost ? lost : Stdout::Captured,
-                                 c.program->child, c.block_size.empty() ? nullptr : &blocks);
+    const DescriptorRun r = run_counting_descriptors(
+        arguments(), c.fail_call, c.listing_lost ? lost : Stdout::Captured, *c.program);
     expect_run(r.run, c.out, c.err, c.exit_code);
     EXPECT_EQ(r.left_open, inherited_descriptors()) << "descriptors open at exit";
 }
@@ -85,41 +70,46 @@ TEST_P(Ending, EndsWithItsMessageAndLeavesNothingOpen) {
 TEST_P(Ending, InProcessTwiceReleasesEverythingAndWritesOnlyItsStreams) {
     const EndingCase &c = GetParam();
     const std::vector<std::string> args = arguments();
-    set_environment("LEXOMAT_BLOCK_SIZE", c.block_size);
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("run " + std::to_string(round) + " in this process");
-        const InProcessRun r = run_in_process(c.program->in_process, args, c.fail_call,
-                                              c.listing_lost, Scratch::get().dir());
-        EXPECT_EQ(r.out, c.out) << "the listing";
-        EXPECT_EQ(r.err, c.err) << "the message";
+        const InProcessRun r =
+            run_in_process(*c.program, args, c.fail_call, c.listing_lost, Scratch::get().dir());
+        LEXOMAT_EXPECT_SAME_TEXT(r.out, c.out) << "the listing";
+        LEXOMAT_EXPECT_SAME_TEXT(r.err, c.err) << "the message";
         EXPECT_EQ(r.exit_code, c.exit_code);
         EXPECT_GE(r.live_blocks, 0);
-        EXPECT_LE(r.live_blocks, blocks_kept(c)) << "blocks from calloc not released";
+        EXPECT_LE(r.live_blocks, programs::blocks_kept(*c.program))
+            << "blocks from calloc not released";
         EXPECT_EQ(r.descriptors_left, 0) << "descriptors left open";
         EXPECT_EQ(r.own_out, "") << "on this process's standard output";
         EXPECT_EQ(r.own_err, "") << "on this process's standard error";
     }
-    set_environment("LEXOMAT_BLOCK_SIZE", "");
 }
 
+// lexomat-all on seven threads, with blocks of 100 and of 3 bytes.
+const Program kSevenJobs = programs::all_counting("--jobs=7", "100");
+const Program kSevenJobsTinyBlocks = programs::all_counting("--jobs=7", "3");
+
 std::vector<EndingCase> ending_cases() {
-    const Program *lexomat = &kLexomat, *all = &kLexomatAll;
+    const Program *lexomat = &kLexomat, *all = &kAll, *seven = &kSevenJobs;
     const auto [words_over, rows_over] = distinct_words(program_model::kTableWords + 1);
+    // lexomat-all's index of 1024 slots grows at the 513th distinct word and at the 1025th.
+    const auto [words_513, rows_513] = distinct_words(513);
+    const auto [words_1025, rows_1025] = distinct_words(1025);
     const std::string none = Scratch::get().fresh_path(), folder = Scratch::get().dir();
     namespace m = message;
     namespace x = exit_code;
     // POSIX opens a directory and fails at the first read; Windows does not open it.
     const char *directory_error = kWindows ? m::open_failed : m::read_failed;
     const std::string done = kDone, lost = kDoneThenWriteFailed, listed = kTwoWordsListing;
-    const std::string listed2 = listing({{"the", 2, 0}, {"cat", 2, 0}});
     // clang-format off
     return {
         // name, program, arguments, text, calloc failing, listing lost, out, err, exit code
-        {"UsageNoArgument", lexomat, {}, kTwoWords, 0, false, "", m::usage, x::usage},
-        {"UsageTwoArguments", lexomat, {kInput, kInput}, kTwoWords, 0, false, "", m::usage,
-         x::usage},
+        {"UsageNoArgument", lexomat, {}, kTwoWords, 0, false, "", lexomat->usage, x::usage},
+        {"UsageTwoArguments", lexomat, {kInput, kInput}, kTwoWords, 0, false, "",
+         lexomat->usage, x::usage},
         {"UsageThreeArguments", lexomat, {kInput, kInput, kInput}, kTwoWords, 0, false, "",
-         m::usage, x::usage},
+         lexomat->usage, x::usage},
         {"OpenFailed", lexomat, {none}, "", 0, false, "", m::open_failed, x::io_or_memory},
         {"ReadFailed", lexomat, {folder}, "", 0, false, "", directory_error, x::io_or_memory},
         {"NoTable", lexomat, {kInput}, kTwoWords, 1, false, "", m::no_table, x::no_table},
@@ -131,46 +121,47 @@ std::vector<EndingCase> ending_cases() {
          x::success},
         {"ListingLost", lexomat, {kInput}, kTwoWords, 0, true, "", lost, x::io_or_memory},
         // lexomat-all: the same endings, no table to fail before the first word, no refused
-        // word. Its first calloc is its index, the second the first chunk of its words (every
-        // one of them fails in the fault tests' sweep).
-        {"AllUsage", all, {}, kTwoWords, 0, false, "", m::usage, x::usage},
-        {"AllUsageTwoArguments", all, {kInput, kInput}, kTwoWords, 0, false, "", m::usage,
-         x::usage},
+        // word, a usage message of its own (its options are in all_test.cpp). Its first calloc
+        // is the slots of its blocks, the second its first block, the third its index, the
+        // fourth the first chunk of its words, the fifth the grown index at the 513th distinct
+        // word (every one of them fails in the fault tests' sweep).
+        {"AllUsage", all, {}, kTwoWords, 0, false, "", all->usage, x::usage},
         {"AllOpenFailed", all, {none}, "", 0, false, "", m::open_failed, x::io_or_memory},
         {"AllReadFailed", all, {folder}, "", 0, false, "", directory_error, x::io_or_memory},
-        {"AllNoIndex", all, {kInput}, kTwoWords, 1, false, "", m::no_memory, x::io_or_memory},
-        {"AllNoWordStorage", all, {kInput}, kTwoWords, 2, false, "", m::no_memory,
+        {"AllNoBlockSlots", all, {kInput}, kTwoWords, 1, false, "", m::no_memory,
+         x::io_or_memory},
+        {"AllNoBlock", all, {kInput}, kTwoWords, 2, false, "", m::no_memory, x::io_or_memory},
+        {"AllNoIndex", all, {kInput}, kTwoWords, 3, false, "", m::no_memory, x::io_or_memory},
+        {"AllNoWordStorage", all, {kInput}, kTwoWords, 4, false, "", m::no_memory,
          x::io_or_memory},
         {"AllListedPastTheTable", all, {kInput}, words_over, 0, false, listing(rows_over), done,
          x::success},
+        {"AllIndexGrown", all, {kInput}, words_513, 0, false, listing(rows_513), done, x::success},
+        {"AllIndexGrownTwice", all, {kInput}, words_1025, 0, false, listing(rows_1025), done,
+         x::success},
+        {"AllNoGrownIndex", all, {kInput}, words_513, 5, false, "", m::no_memory,
+         x::io_or_memory},
         {"AllListedWithoutClosingMessage", all, {kInput}, "the cat", 0, false, listed, "",
          x::success},
         {"AllListingLost", all, {kInput}, kTwoWords, 0, true, "", lost, x::io_or_memory},
-        // --jobs: a wrong value is a usage error. On seven threads with blocks of 100 bytes the
-        // same endings: every calloc failing (here the slots of the blocks, the first block, a
-        // table of a thread) is "No Memory.".
-        {"AllJobsZero", all, {"--jobs=0", kInput}, kTwoWords, 0, false, "", m::usage, x::usage},
-        {"AllJobsNoNumber", all, {"--jobs=two", kInput}, kTwoWords, 0, false, "", m::usage,
-         x::usage},
-        {"AllJobsTooMany", all, {"--jobs=257", kInput}, kTwoWords, 0, false, "", m::usage,
-         x::usage},
-        {"AllJobsWithoutFile", all, {"--jobs=2"}, kTwoWords, 0, false, "", m::usage, x::usage},
-        {"AllSevenJobsListed", all, {"--jobs=7", kInput}, words_over, 0, false, listing(rows_over),
-         done, x::success, "100", 7},
-        {"AllSevenJobsWithoutClosingMessage", all, {"--jobs=7", "--jobs=7", kInput},
-         "the cat\nthe cat", 0, false, listed2, "", x::success, "3", 7},
-        {"AllSevenJobsOpenFailed", all, {"--jobs=7", none}, "", 0, false, "", m::open_failed,
-         x::io_or_memory, "100", 7},
-        {"AllSevenJobsReadFailed", all, {"--jobs=7", folder}, "", 0, false, "", directory_error,
-         x::io_or_memory, "100", 7},
-        {"AllSevenJobsNoSlots", all, {"--jobs=7", kInput}, words_over, 1, false, "", m::no_memory,
-         x::io_or_memory, "100", 7},
-        {"AllSevenJobsNoFirstBlock", all, {"--jobs=7", kInput}, words_over, 4, false, "",
-         m::no_memory, x::io_or_memory, "100", 7},
-        {"AllSevenJobsNoMemoryLater", all, {"--jobs=7", kInput}, words_over, 12, false, "",
-         m::no_memory, x::io_or_memory, "100", 7},
-        {"AllSevenJobsListingLost", all, {"--jobs=7", kInput}, words_over, 0, true, "", lost,
-         x::io_or_memory, "100", 7},
+        // On seven threads with blocks of 100 bytes the same endings: every calloc failing
+        // (here the slots of the blocks, the first block, a table of a thread) is "No Memory.".
+        {"AllSevenJobsListed", seven, {kInput}, words_over, 0, false, listing(rows_over), done,
+         x::success},
+        {"AllSevenJobsWithoutClosingMessage", &kSevenJobsTinyBlocks, {"--jobs=7", kInput},
+         "the cat\nthe cat", 0, false, listing({{"the", 2, 0}, {"cat", 2, 0}}), "", x::success},
+        {"AllSevenJobsOpenFailed", seven, {none}, "", 0, false, "", m::open_failed,
+         x::io_or_memory},
+        {"AllSevenJobsReadFailed", seven, {folder}, "", 0, false, "", directory_error,
+         x::io_or_memory},
+        {"AllSevenJobsNoSlots", seven, {kInput}, words_over, 1, false, "", m::no_memory,
+         x::io_or_memory},
+        {"AllSevenJobsNoFirstBlock", seven, {kInput}, words_over, 4, false, "", m::no_memory,
+         x::io_or_memory},
+        {"AllSevenJobsNoMemoryLater", seven, {kInput}, words_over, 12, false, "", m::no_memory,
+         x::io_or_memory},
+        {"AllSevenJobsListingLost", seven, {kInput}, words_over, 0, true, "", lost,
+         x::io_or_memory},
     };
     // clang-format on
 }
@@ -195,7 +186,7 @@ TEST(InputFile, NamesInAnyScriptOpen) {
     for (const char *name : {u8"日本-тест.txt", "two words; & more.txt"}) {
         SCOPED_TRACE(name);
         const std::string file = Scratch::get().file("word\n", name);
-        for (const Which which : {Which::Lexomat, Which::All}) {
+        for (const Program *which : programs::kEvery) {
             Options options;
             options.which = which;
             expect_run(run_lexomat({file}, options), listing({{"word", 1, 0}}), kDone,
@@ -211,11 +202,44 @@ TEST(InputFile, ArgumentsReachTheProgramUnchanged) {
                                            "a\"b",     "tab\there",         "dir\\",
                                            "x\\\"y z", "\\\\server\\share", "end\\\\"};
     Options options;
-    options.program = ECHO_ARGS_BIN;
+    options.binary = ECHO_ARGS_BIN;
     std::string expected;
     for (const std::string &arg : args)
         expected += arg + "\n";
     expect_run(run_lexomat(args, options), expected, "", 0);
+}
+
+// A child that outlives its timeout is killed with every process it started: a shell that
+// starts a second sleeping process and sleeps itself, both long past a timeout of one second.
+TEST(Runner, ATimedOutChildIsKilledWithItsProcessGroup) {
+    if (kWindows)
+        GTEST_SKIP() << "the child here is a POSIX shell; on Windows a job object ends the child "
+                        "and what it started";
+    const std::string pid_file = Scratch::get().fresh_path();
+    ChildCommand child;
+    child.command = {"/bin/sh", "-c", "sleep 300 & echo $! > '" + pid_file + "'; sleep 300"};
+    child.environment = current_environment();
+    child.out_path = Scratch::get().fresh_path();
+    child.err_path = Scratch::get().fresh_path();
+    child.timeout_seconds = 1;
+    std::string start_failure;
+    const lexomat_test::Run run = run_child(child, start_failure);
+    ASSERT_EQ(start_failure, "");
+    EXPECT_TRUE(run.timed_out);
+    const std::string pid = read_file(pid_file);
+    ASSERT_FALSE(pid.empty()) << "the shell wrote no process number";
+    // Gone, or a zombie that no parent has reaped yet, within a few seconds of the kill.
+    const std::string stat_path = "/proc/" + std::to_string(std::atol(pid.c_str())) + "/stat";
+    const auto ended = [&stat_path](std::string &stat) {
+        stat = read_file(stat_path);
+        const std::size_t name_end = stat.rfind(')');
+        return stat.empty() ||
+               (name_end != std::string::npos && stat.compare(name_end, 4, ") Z ") == 0);
+    };
+    std::string stat;
+    for (int tries = 0; tries < 500 && !ended(stat); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(ended(stat)) << "the shell's sleeping child outlived it: " << stat;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -257,8 +281,8 @@ TEST_P(ListingTest, ListsTheWords) {
     const ListingCase &c = GetParam();
     const program_model::Outcome expected{listing(c.rows), c.err, exit_code::success};
     const program_model::Outcome model = lexomat_outcome(c.input);
-    EXPECT_EQ(model.out, expected.out) << "the model's listing";
-    EXPECT_EQ(model.err, expected.err) << "the model's message";
+    LEXOMAT_EXPECT_SAME_TEXT(model.out, expected.out) << "the model's listing";
+    LEXOMAT_EXPECT_SAME_TEXT(model.err, expected.err) << "the model's message";
     expect_run(run_lexomat({Scratch::get().file(c.input)}), expected);
 }
 
@@ -432,7 +456,7 @@ struct WriteCase {
     Stdout stdout_mode;
     std::string input;
     std::string err; // the closing message, if any, comes before the write failure
-    Which which = Which::Lexomat;
+    const Program *which = &kLexomat;
 };
 
 class WriteFailureTest : public ::testing::TestWithParam<WriteCase> {};
@@ -461,10 +485,10 @@ std::vector<WriteCase> write_cases() {
         {"ClosedLarge", Stdout::Closed, large, kDoneThenWriteFailed},
         // lexomat-all writes its rows in blocks of 64 KiB: a listing of about 150 kB fails in
         // the middle of its rows.
-        {"AllDevFullSmall", Stdout::DevFull, "the cat", message::write_failed, Which::All},
-        {"AllDevFullLarge", Stdout::DevFull, larger, kDoneThenWriteFailed, Which::All},
-        {"AllClosedSmall", Stdout::Closed, "the cat\n", kDoneThenWriteFailed, Which::All},
-        {"AllClosedLarge", Stdout::Closed, larger, kDoneThenWriteFailed, Which::All},
+        {"AllDevFullSmall", Stdout::DevFull, "the cat", message::write_failed, &kAll},
+        {"AllDevFullLarge", Stdout::DevFull, larger, kDoneThenWriteFailed, &kAll},
+        {"AllClosedSmall", Stdout::Closed, "the cat\n", kDoneThenWriteFailed, &kAll},
+        {"AllClosedLarge", Stdout::Closed, larger, kDoneThenWriteFailed, &kAll},
     };
 }
 

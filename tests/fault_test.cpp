@@ -46,42 +46,40 @@ const auto kLongWords = distinct_words(
 
 // ---------------------------------------------------------------------------------------------
 // Allocation-failure sweep: each calloc of a run fails in turn. lexomat's first is its table,
-// every later one a word buffer; lexomat-all's are its index and its words' storage as they
-// grow, every one of them "No Memory", and on several threads its blocks, its threads and their
-// tables too. Not on several threads on Windows: there the test build's wrapped calloc also
+// every later one a word buffer; lexomat-all's are its blocks, its index and its words' storage
+// as they grow, and on several threads its threads and their tables too, every one of them
+// "No Memory". Not on several threads on Windows: there the test build's wrapped calloc also
 // takes the calls of the thread library linked into it (winpthreads), which does not survive
 // the failure of some of them as a thread starts.
+
+// lexomat-all on seven threads with blocks of 100 bytes, and on two with blocks of 1000.
+const Program kSevenJobs = programs::all_counting("--jobs=7", "100");
+const Program kTwoJobs = programs::all_counting("--jobs=2", "1000");
 
 struct SweepCase {
     const char *name;
     std::string input;
-    Which which = Which::Lexomat;
-    const CountingMode *mode = nullptr; // lexomat-all's way of counting; none: the default
+    const Program *which = &kLexomat;
 };
-
-// The model's outcome for the program.
-program_model::Outcome outcome_of(const std::string &text, Which which) {
-    return which == Which::All ? program_model::run(text, program_model::unlimited())
-                               : lexomat_outcome(text);
-}
 
 class AllocationSweep : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(AllocationSweep, EveryFailedCallocEndsWithItsMessage) {
     const SweepCase &c = GetParam();
-    if (kWindows && c.mode != nullptr)
+    if (kWindows && programs::row_threads(*c.which) > 1)
         GTEST_SKIP() << "the thread library's own calls are wrapped too";
     const std::string file = Scratch::get().file(c.input);
-    const program_model::Outcome success = outcome_of(c.input, c.which);
+    const program_model::Outcome success = programs::outcome(*c.which, c.input);
     ASSERT_EQ(success.exit_code, exit_code::success) << "a fixture of this sweep is listed";
-    const unsigned long calls = count_callocs(file, success.out, success.err, c.which, c.mode);
+    const unsigned long calls = count_callocs(file, success.out, success.err, *c.which);
     ASSERT_GE(calls, c.input.empty() ? 0u : 1u);
     for (unsigned long nth = 1; nth <= calls; ++nth) {
         SCOPED_TRACE("calloc call " + std::to_string(nth) + " of " + std::to_string(calls));
         const DescriptorRun failed =
-            run_counting_descriptors({file}, nth, Stdout::Captured, c.which, c.mode);
-        if (nth == 1 && c.which == Which::Lexomat)
-            expect_run(failed.run, "", message::no_table, exit_code::no_table);
+            run_counting_descriptors({file}, nth, Stdout::Captured, *c.which);
+        if (nth == 1)
+            expect_run(failed.run, "", c.which->first_calloc_message,
+                       c.which->first_calloc_exit_code);
         else
             expect_run(failed.run, "", message::no_memory, exit_code::io_or_memory);
         EXPECT_EQ(failed.left_open, inherited_descriptors()) << "the input is still open at exit";
@@ -89,10 +87,7 @@ TEST_P(AllocationSweep, EveryFailedCallocEndsWithItsMessage) {
             return; // one broken ending is enough to see
     }
     SCOPED_TRACE("a call beyond the last");
-    const Options beyond = failing_calloc(calls + 1, "", c.which);
-    expect_run(c.mode != nullptr ? run_all_in_mode(*c.mode, {file}, beyond)
-                                 : run_lexomat({file}, beyond),
-               success);
+    expect_run(run_lexomat({file}, failing_calloc(calls + 1, "", *c.which)), success);
 }
 
 // A full table, 25 words a line, its last word the file's last word.
@@ -111,17 +106,16 @@ LEXOMAT_NAMED_CASES(
                       SweepCase{"FiveHundredWords", full_table_text()},
                       // lexomat-all: its index grows from 1024 slots to
                       // 16384, its words fill two chunks.
-                      SweepCase{"AllEmptyFile", "", Which::All},
-                      SweepCase{"AllSmallText", read_file(FIXTURES_DIR "/words.txt"), Which::All},
-                      SweepCase{"AllFiveThousandWords", distinct_words(5000).first, Which::All},
-                      // On seven threads, blocks of 1000 bytes: every thread's table, the
+                      SweepCase{"AllEmptyFile", "", &kAll},
+                      SweepCase{"AllSmallText", read_file(FIXTURES_DIR "/words.txt"), &kAll},
+                      SweepCase{"AllFiveThousandWords", distinct_words(5000).first, &kAll},
+                      // On seven threads, blocks of 100 bytes: every thread's table, the
                       // blocks, the threads themselves, and the merge of the tables.
-                      SweepCase{"AllSevenJobs", distinct_words(1500).first, Which::All,
-                                counting_mode("SevenJobsBlocksOf100")},
+                      SweepCase{"AllSevenJobs", distinct_words(1500).first, &kSevenJobs},
                       SweepCase{"AllTwoJobsLongLines",
                                 repeat("abc def " + std::string(900, 'x') + "\n", 20) +
                                     distinct_words(300).first,
-                                Which::All, counting_mode("TwoJobsBlocksOf1000")}));
+                                &kTwoJobs}));
 
 // ---------------------------------------------------------------------------------------------
 // A reader that closes the pipe after a few bytes: lexomat ends at once, on POSIX by SIGPIPE or,
@@ -172,10 +166,12 @@ TEST_P(BinaryInput, CountsAsTheWordRuleSays) {
     const std::string file = Scratch::get().file(input);
     const lexomat_test::Run lexomat = run_lexomat({file});
     expect_run(lexomat, expected);
-    for (const CountingMode &mode : counting_modes()) {
-        SCOPED_TRACE(mode.name);
-        const lexomat_test::Run companion = run_all_in_mode(mode, {file});
-        expect_run(companion, outcome_of(input, Which::All));
+    for (const Program &row : programs::kAllModes) {
+        SCOPED_TRACE(programs::row_name(row));
+        Options all;
+        all.which = &row;
+        const lexomat_test::Run companion = run_lexomat({file}, all);
+        expect_run(companion, programs::outcome(kAll, input));
         if (lexomat.exit_code == exit_code::success)
             expect_run(companion, lexomat.out, lexomat.err, lexomat.exit_code);
     }
@@ -214,13 +210,14 @@ class BadInput : public ::testing::TestWithParam<BadInputCase> {};
 TEST_P(BadInput, IsListedExactly) {
     const BadInputCase &c = GetParam();
     const std::string file = Scratch::get().file(c.input);
-    {
-        SCOPED_TRACE("lexomat");
-        expect_run(run_lexomat({file}), c.out, c.err, exit_code::success);
-    }
-    for (const CountingMode &mode : counting_modes()) {
-        SCOPED_TRACE(std::string("lexomat-all ") + mode.name);
-        expect_run(run_all_in_mode(mode, {file}), c.out, c.err, exit_code::success);
+    std::vector<const Program *> rows = {&kLexomat};
+    for (const Program &row : programs::kAllModes)
+        rows.push_back(&row);
+    for (const Program *which : rows) {
+        SCOPED_TRACE(programs::row_name(*which));
+        Options options;
+        options.which = which;
+        expect_run(run_lexomat({file}, options), c.out, c.err, exit_code::success);
     }
 }
 

@@ -1,6 +1,7 @@
 // Unit tests of the word frequency table (WSTR.h).
 #include "WSTR.h"
 #include "guarded_bytes.h"
+#include "same_text.h"
 
 #include <gtest/gtest.h>
 
@@ -209,7 +210,7 @@ TEST_F(WstrTable, LastWordIsStoredThenEveryWordIsRefused) {
     EXPECT_EQ(count, kCapacity);
     EXPECT_EQ(snapshot(words), before);
     EXPECT_EQ(words[0].nFreq, 1);
-    EXPECT_EQ(listing(words), list_before);
+    LEXOMAT_EXPECT_SAME_TEXT(listing(words), list_before);
 
     // Every single-slot operation refuses on the count before it looks at the slot.
     for (int i : {INT_MIN, -1, 0, 1, kCapacity - 1, kCapacity, 2 * kCapacity}) {
@@ -289,7 +290,7 @@ TEST_F(WstrTable, ListingShowsEveryStoredWordOfAFullTable) {
     std::string expected = kHeader;
     for (int k = 0; k < kCapacity; ++k)
         expected += std::to_string(k + 1) + ";\"w" + std::to_string(k) + "\";1;0\n";
-    EXPECT_EQ(out, expected);
+    LEXOMAT_EXPECT_SAME_TEXT(out, expected);
 }
 
 // The three operations on one slot share their guards and their order.

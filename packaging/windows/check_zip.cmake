@@ -36,6 +36,7 @@ foreach(file
     doc/sValid_Word_s.3.html
     doc/cis_rusalphabet.3.html doc/index.html
     examples/CMakeLists.txt examples/count_words.c examples/upper1251.c examples/read_listing.py
+    examples/cut-letters.txt examples/sample-1251.txt
     README.txt LICENSE.txt NEWS.txt)
   if(NOT EXISTS ${root}/${file})
     list(APPEND missing ${file})

@@ -8,15 +8,17 @@ Either check first installs the build into a temporary prefix (CMAKE --install).
 
 blocks  Runs every code block of README.md, bench/README.md, CONTRIBUTING.md,
         packaging/README.md (those that exist) and of the pages in doc/, each as its marker
-        says, and compares output where the block shows it.
+        says, and compares output where the block shows it; and checks that every limit the
+        documents state equals the headers' constant (stated_limits.py says which documents
+        and how).
 pages   Checks the installed manual pages: "man 3 NAME" finds a page for every function that
         INCLUDE/*.h marks LEXOMAT_API (api_declarations.py reads them), whose synopsis and
         description show the function's declaration as the header has it; every page is
-        lint-clean (mandoc -Tlint, groff -ww -z -man: not one message; a link page, one line
-        ".so man3/PAGE.3", is checked by resolving it, as mandoc warns of every .so); every
-        page's .TH line names "lexomat VERSION", the project's version, as the newest entry of
-        the installed release notes share/doc/lexomat/NEWS.md does; and a compressed page was
-        made by gzip -9n (no name, no time stamp). This is the one place where the pages are
+        lint-clean (mandoc -Tlint, groff -ww -z -man -Tutf8 as a UTF-8 terminal shows it: not
+        one message; a link page, one line ".so man3/PAGE.3", is checked by resolving it, as
+        mandoc warns of every .so); every page's .TH line names "lexomat VERSION", the
+        project's version, as the newest entry of the installed release notes
+        share/doc/lexomat/NEWS.md does; and a compressed page was made by gzip -9n (no name, no time stamp). This is the one place where the pages are
         linted.
 
 When a tool that the check needs is not installed, it prints "NAME: skipped, ..." with the
@@ -84,11 +86,13 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 
 import api_declarations
+import stated_limits
 
 DOCUMENTS = ["README.md", "bench/README.md", "CONTRIBUTING.md", "packaging/README.md"]
 MODES = {"run", "transcript", "python", "c", "c-fragment", "cmake", "output", "declaration",
@@ -110,12 +114,36 @@ def fail(where, message):
     print(f"FAIL  {where}: {message}")
 
 
-def run(argv, **kw):
+def kill_group(process):
+    """Kills what is left of the process's group (POSIX) or the process itself."""
     try:
-        return subprocess.run(argv, capture_output=True, stdin=subprocess.DEVNULL,
-                              timeout=BLOCK_TIMEOUT, **kw)
+        if os.name == "posix":
+            os.killpg(process.pid, signal.SIGKILL)
+        else:
+            process.kill()
+    except OSError:
+        pass  # the group has ended already
+
+
+def run(argv, **kw):
+    """Runs argv in a process group of its own, its output captured; at BLOCK_TIMEOUT, and when
+    it ends, the whole group is killed, so that nothing it started outlives it."""
+    try:
+        process = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   stdin=subprocess.DEVNULL, start_new_session=True, **kw)
     except OSError as e:  # a program that is not there: a failure with its reason
         return subprocess.CompletedProcess(argv, 127, b"", f"{argv[0]}: {e}\n".encode())
+    try:
+        out, err = process.communicate(timeout=BLOCK_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        kill_group(process)
+        out, err = process.communicate()
+        err += f"\n{argv[0]}: still running after {BLOCK_TIMEOUT} s, killed with its " \
+               "process group\n".encode()
+        return subprocess.CompletedProcess(argv, 124, out, err)
+    finally:
+        kill_group(process)
+    return subprocess.CompletedProcess(argv, process.returncode, out, err)
 
 
 # ---- blocks ---------------------------------------------------------------------------------
@@ -601,7 +629,7 @@ def check_pages(ctx, declarations):
         if len(words) < 4 or words[3] != f"lexomat {ctx.version}":
             fail(rel, f".TH does not name the version lexomat {ctx.version}: "
                       f"{title.group(0) if title else 'no .TH line'}")
-        for argv in (["mandoc", "-Tlint"], ["groff", "-ww", "-z", "-man"]):
+        for argv in (["mandoc", "-Tlint"], ["groff", "-ww", "-z", "-man", "-Tutf8"]):
             r = run([*argv, rel], cwd=lint_root)
             messages = decode(r.stdout + r.stderr).strip()
             if r.returncode != 0 or messages:
@@ -701,6 +729,18 @@ def main():
         if args.check == "pages":
             check_pages(ctx, declarations)
         else:
+            stale, stated = stated_limits.check(source)
+            for message in stale:
+                fail("limits", message)
+            if not stale:
+                print(f"ok    limits: {stated} statements of a limit equal the headers' constants")
+            # A changed constant must make this check fail: each one in a copy of the tree.
+            unseen, found = stated_limits.self_check(source, os.path.join(tmp, "limits"))
+            for message in unseen:
+                fail("limits", message)
+            if not unseen:
+                print("ok    limits: stale statements with a constant changed, " +
+                      ", ".join(f"{name}: {n}" for name, n in found.items()))
             for document, blocks in document_blocks(source):
                 run_document(ctx, document, blocks)
     if failures:

@@ -26,6 +26,9 @@ struct ChildCommand {
     std::size_t pipe_bytes = 0;
     std::string out_path; // the file for Stdout::Captured
     std::string err_path; // the file for standard error
+    // The child runs in a process group (POSIX) or job (Windows) of its own; when it has not
+    // ended after this many seconds, the whole group is killed and the run is timed_out.
+    int timeout_seconds = 60;
 };
 
 // The outcome of a run. out holds what the test read from a Stdout::Pipe; the runner fills in
@@ -35,12 +38,14 @@ struct Run {
     std::string err;
     int exit_code = -1;     // -1 when the child did not exit normally
     int signal = 0;         // the signal that ended the child, else 0
+    bool timed_out = false; // the child ran past its timeout and was killed with its group
     long pipe_size = 0;     // Stdout::Pipe: the capacity of the pipe
     long long peak_kib = 0; // the child's peak resident memory in KiB; 0: not known
 };
 
-// Runs the child to its end; standard input is the null device. When the child cannot be
-// started, start_failure tells why.
+// Runs the child to its end, or to its timeout; standard input is the null device. Whatever is
+// left of its process group or job when it ends is killed too. When the child cannot be started,
+// start_failure tells why.
 Run run_child(const ChildCommand &child, std::string &start_failure);
 
 // This process's environment, NAME=value, in UTF-8.

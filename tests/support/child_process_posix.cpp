@@ -1,8 +1,10 @@
-// The child process on POSIX: fork and exec, standard streams by dup2, the exit status and the
-// peak memory from wait4.
+// The child process on POSIX: fork and exec into a process group of its own, standard streams by
+// dup2, the exit status and the peak memory from wait4; on its timeout, or when it ends, the
+// whole group is killed.
 #include "child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,18 +14,35 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 extern char **environ;
 
 namespace lexomat_test {
 namespace {
 
-// Reads up to `bytes` bytes from fd.
-std::string read_some(int fd, std::size_t bytes) {
+using Clock = std::chrono::steady_clock;
+
+// The milliseconds left until the deadline, at least 0.
+int left_ms(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(std::min<long long>(left, 1 << 30)) : 0;
+}
+
+// Reads up to `bytes` bytes from fd, until the deadline at the latest.
+std::string read_some(int fd, std::size_t bytes, Clock::time_point deadline) {
     std::string text;
     char buffer[512];
     while (text.size() < bytes) {
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = poll(&ready, 1, left_ms(deadline));
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0)
+            break;
         const ssize_t got = read(fd, buffer, std::min(sizeof buffer, bytes - text.size()));
         if (got < 0 && errno == EINTR)
             continue;
@@ -46,6 +65,24 @@ void fill(int fd) {
 
 std::string failure(const char *what) {
     return std::string(what) + ": " + std::strerror(errno);
+}
+
+// Waits for the child to end, without reaping it, until the deadline; true if it ended.
+bool ended_by(pid_t pid, Clock::time_point deadline) {
+    auto pause = std::chrono::microseconds(50);
+    for (;;) {
+        siginfo_t info{};
+        const int waited =
+            waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (waited < 0 && errno != EINTR)
+            return true; // nothing to wait for: wait4 tells
+        if (waited == 0 && info.si_pid == pid)
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, decltype(pause)(10000));
+    }
 }
 
 } // namespace
@@ -119,9 +156,11 @@ Run run_child(const ChildCommand &child, std::string &start_failure) {
         return result;
     }
 
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(child.timeout_seconds);
     const pid_t pid = fork();
     if (pid == 0) {
         // The child: only async-signal-safe calls from here on.
+        setpgid(0, 0);
         dup2(in_fd, STDIN_FILENO);
         if (out_fd >= 0)
             dup2(out_fd, STDOUT_FILENO);
@@ -134,6 +173,8 @@ Run run_child(const ChildCommand &child, std::string &start_failure) {
     }
     if (pid < 0)
         start_failure = failure("fork");
+    else
+        setpgid(pid, pid); // as the child does, so that the group exists whichever runs first
     for (int fd : {out_fd, err_fd, in_fd})
         if (fd >= 0)
             close(fd);
@@ -141,11 +182,14 @@ Run run_child(const ChildCommand &child, std::string &start_failure) {
     // full until the child has ended.
     if (child.stdout_mode == Stdout::Pipe) {
         if (pid > 0)
-            result.out = read_some(pipe_fds[0], child.pipe_bytes);
+            result.out = read_some(pipe_fds[0], child.pipe_bytes, deadline);
         close(pipe_fds[0]);
         pipe_fds[0] = -1;
     }
     if (pid > 0) {
+        // The group goes while its leader is still unreaped, so that its number names no other.
+        result.timed_out = !ended_by(pid, deadline);
+        kill(-pid, SIGKILL);
         int status = 0;
         rusage usage{};
         while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {

@@ -1,6 +1,8 @@
 // The child process on Windows: CreateProcessW with inherited handles as the standard streams,
 // a command line quoted as the C runtime splits it again, the peak memory from
-// GetProcessMemoryInfo.
+// GetProcessMemoryInfo. The child runs in a job object that kills every process in it when it is
+// closed: on the child's timeout, and when the child has ended. Where a job cannot be had (an
+// older system that nests no jobs), the timeout ends the child alone.
 #include "child_process.h"
 
 #ifndef NOMINMAX
@@ -68,17 +70,42 @@ HANDLE open_for_child(const std::string &path, DWORD access, DWORD creation) {
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-std::string read_some(HANDLE pipe, std::size_t bytes) {
+// Reads up to `bytes` bytes from the pipe, until the tick count `deadline` at the latest.
+std::string read_some(HANDLE pipe, std::size_t bytes, ULONGLONG deadline) {
     std::string text;
     char buffer[512];
     while (text.size() < bytes) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr))
+            break; // the writer is gone
+        if (available == 0) {
+            if (GetTickCount64() >= deadline)
+                break;
+            Sleep(1);
+            continue;
+        }
         DWORD got = 0;
-        const DWORD want = static_cast<DWORD>(std::min(sizeof buffer, bytes - text.size()));
+        const DWORD want = static_cast<DWORD>(
+            std::min<std::size_t>({sizeof buffer, bytes - text.size(), available}));
         if (!ReadFile(pipe, buffer, want, &got, nullptr) || got == 0)
             break;
         text.append(buffer, got);
     }
     return text;
+}
+
+// A job that kills the processes in it when its last handle is closed; null if none.
+HANDLE killing_job() {
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job == nullptr)
+        return nullptr;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        CloseHandle(job);
+        return nullptr;
+    }
+    return job;
 }
 
 // The largest peak working set seen. An ended child may no longer report one (Wine), so it is
@@ -158,27 +185,51 @@ Run run_child(const ChildCommand &child, std::string &start_failure) {
                     break; // any other failure is the test's to see
                 Sleep(100);
             }
+            // Suspended until it is in its job, so that anything it starts is in it too.
             started = CreateProcessW(nullptr, &command_line[0], nullptr, nullptr, TRUE,
-                                     CREATE_UNICODE_ENVIRONMENT, &environment[0], nullptr, &startup,
-                                     &process) != 0;
+                                     CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, &environment[0],
+                                     nullptr, &startup, &process) != 0;
         }
         if (!started)
             start_failure = failure("CreateProcessW");
     }
+    HANDLE job = nullptr;
+    if (start_failure.empty()) {
+        job = killing_job();
+        if (job != nullptr && !AssignProcessToJobObject(job, process.hProcess)) {
+            CloseHandle(job);
+            job = nullptr;
+        }
+        ResumeThread(process.hThread);
+    }
+    const ULONGLONG deadline =
+        GetTickCount64() + static_cast<ULONGLONG>(child.timeout_seconds) * 1000u;
     for (HANDLE handle : {out, err, in})
         if (handle != INVALID_HANDLE_VALUE)
             CloseHandle(handle);
     if (pipe_read != INVALID_HANDLE_VALUE) {
         if (start_failure.empty())
-            result.out = read_some(pipe_read, child.pipe_bytes);
+            result.out = read_some(pipe_read, child.pipe_bytes, deadline);
         CloseHandle(pipe_read);
     }
     if (!start_failure.empty())
         return result;
 
     CloseHandle(process.hThread);
-    while (WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT)
+    while (WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT) {
         result.peak_kib = peak_kib_of(process.hProcess, result.peak_kib);
+        if (GetTickCount64() >= deadline) {
+            result.timed_out = true;
+            if (job != nullptr)
+                TerminateJobObject(job, 1);
+            else
+                TerminateProcess(process.hProcess, 1);
+            WaitForSingleObject(process.hProcess, INFINITE);
+            break;
+        }
+    }
+    if (job != nullptr)
+        CloseHandle(job); // kills what the child left running
     result.peak_kib = peak_kib_of(process.hProcess, result.peak_kib);
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);

@@ -20,6 +20,42 @@
 
 namespace lexomat_test {
 
+// Pages of the system's own: reserved inaccessible, some made accessible, released as a whole.
+namespace guard_pages {
+#ifdef _WIN32
+inline std::size_t page_size() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwPageSize;
+}
+inline unsigned char *reserve_inaccessible(std::size_t size) {
+    return static_cast<unsigned char *>(
+        VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS));
+}
+inline bool make_accessible(unsigned char *start, std::size_t size) {
+    DWORD old = 0;
+    return VirtualProtect(start, size, PAGE_READWRITE, &old) != 0;
+}
+inline void release(unsigned char *map, std::size_t) {
+    VirtualFree(map, 0, MEM_RELEASE);
+}
+#else
+inline std::size_t page_size() {
+    return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+inline unsigned char *reserve_inaccessible(std::size_t size) {
+    void *map = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return map == MAP_FAILED ? nullptr : static_cast<unsigned char *>(map);
+}
+inline bool make_accessible(unsigned char *start, std::size_t size) {
+    return mprotect(start, size, PROT_READ | PROT_WRITE) == 0;
+}
+inline void release(unsigned char *map, std::size_t size) {
+    munmap(map, size);
+}
+#endif
+} // namespace guard_pages
+
 // A copy of the given bytes between two inaccessible pages, against the one after it or the one
 // before it.
 class GuardedBytes {
@@ -27,6 +63,7 @@ class GuardedBytes {
     enum Side { kGuardAfter, kGuardBefore };
 
     GuardedBytes(const std::string &bytes, Side side) {
+        using namespace guard_pages;
         const std::size_t page = page_size();
         const std::size_t pages = bytes.empty() ? 1 : (bytes.size() + page - 1) / page;
         size_ = (pages + 2) * page;
@@ -36,7 +73,7 @@ class GuardedBytes {
         data_ = side == kGuardAfter ? map_ + (pages + 1) * page - bytes.size() : map_ + page;
         std::memcpy(data_, bytes.data(), bytes.size());
     }
-    ~GuardedBytes() { release(map_, size_); }
+    ~GuardedBytes() { guard_pages::release(map_, size_); }
     GuardedBytes(const GuardedBytes &) = delete;
     GuardedBytes &operator=(const GuardedBytes &) = delete;
 
@@ -44,39 +81,6 @@ class GuardedBytes {
     unsigned char *data() { return data_; }
 
   private:
-#ifdef _WIN32
-    static std::size_t page_size() {
-        SYSTEM_INFO info;
-        GetSystemInfo(&info);
-        return info.dwPageSize;
-    }
-    static unsigned char *reserve_inaccessible(std::size_t size) {
-        return static_cast<unsigned char *>(
-            VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS));
-    }
-    static bool make_accessible(unsigned char *start, std::size_t size) {
-        DWORD old = 0;
-        return VirtualProtect(start, size, PAGE_READWRITE, &old) != 0;
-    }
-    static void release(unsigned char *map, std::size_t) {
-        VirtualFree(map, 0, MEM_RELEASE);
-    }
-#else
-    static std::size_t page_size() {
-        return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    }
-    static unsigned char *reserve_inaccessible(std::size_t size) {
-        void *map = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        return map == MAP_FAILED ? nullptr : static_cast<unsigned char *>(map);
-    }
-    static bool make_accessible(unsigned char *start, std::size_t size) {
-        return mprotect(start, size, PROT_READ | PROT_WRITE) == 0;
-    }
-    static void release(unsigned char *map, std::size_t size) {
-        munmap(map, size);
-    }
-#endif
-
     std::size_t size_ = 0;
     unsigned char *map_ = nullptr;
     unsigned char *data_ = nullptr;

@@ -17,9 +17,28 @@
 // - The listing: the header line, then per word "N;\"WORD\";FREQ;STATUS" in order of first
 //   appearance, numbered from 1, with status 0 for a word of two or more bytes or "I" and 512
 //   for any other; then two line breaks.
+//
+// lexomat-all's options (Dictionary, run_all), from the issue that asked for them:
+// - Several files: one listing of all their words, the files read in the order named, each on
+//   its own (no word spans two). The closing message follows the end of the last file, as above.
+// - --letters=en|ru|all: a word is a maximal run of letters: Latin (A-Z, a-z), the Cyrillic
+//   letters of the table (code_tables.h), or both. The file is read as a stream: no pieces, and
+//   every byte that is no letter separates, the zero byte and the hyphen included. A word keeps
+//   its first kMaxWord letters; the rest of a longer run is dropped.
+// - --table=866|1251|-2|utf-8. In UTF-8 (RFC 3629's well-formed sequences) the letters are A-Z,
+//   a-z and U+0410 to U+044F, U+0401, U+0451; any other character, and any byte that is not part
+//   of a well-formed sequence, separates; a word's kMaxWord are letters, not bytes; the words
+//   are listed in UTF-8, and a word of one letter has the status of a one-character word. With
+//   neither --letters nor --fold the table changes nothing.
+// - --fold=lower|upper: each word's letters in that case before it is counted, the Latin ones
+//   always, the Cyrillic ones of the table when one is given (in UTF-8: U+0410-U+042F with
+//   U+0430-U+044F, U+0401 with U+0451); listed so, with the status of the word as listed.
+// - --sort=freq: the rows most frequent first, equal frequencies in order of first appearance,
+//   numbered 1 to n as listed.
 #ifndef LEXOMAT_TESTS_PROGRAM_MODEL_H
 #define LEXOMAT_TESTS_PROGRAM_MODEL_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -45,6 +64,12 @@ inline const char *const word_refused =
     "\nError 004: permanent Error\nPlease contact with author\n";
 inline const char *const done = "\nProgram terminated succesfully!\n";
 inline const char *const write_failed = "\nError 002: Can't write the Listing";
+// lexomat-all's usage error: what is wrong, its usage line, and where its help is.
+inline std::string all_usage(const std::string &reason) {
+    return "\nlexomat-all: " + reason +
+           "\nUsage: lexomat-all[.exe] [OPTION]... FILE...\n"
+           "Try 'lexomat-all --help' for more information.\n";
+}
 } // namespace message
 
 namespace exit_code {
@@ -209,6 +234,211 @@ inline Outcome run(const std::string &file, const Limits &limits) {
     }
     result.out = listing(counts);
     return result;
+}
+
+// ---- lexomat-all's options ------------------------------------------------------------------
+
+struct Dictionary {
+    std::string letters; // "", "en", "ru" or "all"
+    std::string table;   // "", "866", "1251", "-2" or "utf-8"
+    std::string fold;    // "", "lower" or "upper"
+    bool by_frequency = false;
+};
+
+// The well-formed UTF-8 sequence at text[at] (RFC 3629, table 3-7 of Unicode): its code point
+// and length, or length 0 when the byte there starts none.
+struct Character {
+    unsigned code_point;
+    std::size_t length;
+};
+inline Character utf8_at(const std::string &text, std::size_t at) {
+    const auto byte = [&](std::size_t k) {
+        return at + k < text.size() ? static_cast<unsigned char>(text[at + k]) : 0u;
+    };
+    const unsigned b0 = byte(0);
+    if (b0 < 0x80)
+        return {b0, 1};
+    // The length and the range of the second byte, by the first.
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        length = 2;
+    else if (b0 >= 0xE0 && b0 <= 0xEF)
+        length = 3, low = b0 == 0xE0 ? 0xA0 : 0x80, high = b0 == 0xED ? 0x9F : 0xBF;
+    else if (b0 >= 0xF0 && b0 <= 0xF4)
+        length = 4, low = b0 == 0xF0 ? 0x90 : 0x80, high = b0 == 0xF4 ? 0x8F : 0xBF;
+    if (length == 0 || at + length > text.size() || byte(1) < low || byte(1) > high)
+        return {0, 0};
+    unsigned code_point = b0 & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) {
+        if (byte(k) < 0x80 || byte(k) > 0xBF)
+            return {0, 0};
+        code_point = code_point << 6 | (byte(k) & 0x3F);
+    }
+    return {code_point, length};
+}
+
+inline std::string utf8_of(unsigned code_point) {
+    std::string out;
+    if (code_point < 0x80) {
+        out += static_cast<char>(code_point);
+    } else { // the letters here take two bytes
+        out += static_cast<char>(0xC0 | code_point >> 6);
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    }
+    return out;
+}
+
+inline int code_table_number(const Dictionary &d) {
+    return d.table == "866" ? 866 : d.table == "1251" ? 1251 : d.table == "-2" ? -2 : 0;
+}
+
+// A character (a byte, or in UTF-8 a code point) in the case asked for.
+inline unsigned folded(unsigned c, const Dictionary &d) {
+    if (d.fold.empty())
+        return c;
+    const bool lower = d.fold == "lower";
+    if (c < 0x80 && code_tables::is_latin(static_cast<unsigned char>(c)))
+        return lower ? (c | 0x20) : (c & ~0x20u);
+    if (d.table == "utf-8") {
+        if (lower)
+            return c >= 0x410 && c <= 0x42F ? c + 0x20 : c == 0x401 ? 0x451 : c;
+        return c >= 0x430 && c <= 0x44F ? c - 0x20 : c == 0x451 ? 0x401 : c;
+    }
+    if (c > 0xFF)
+        return c;
+    const auto byte = static_cast<unsigned char>(c);
+    return lower ? code_tables::to_lower(byte, code_table_number(d))
+                 : code_tables::to_upper(byte, code_table_number(d));
+}
+
+// A byte rule's word with its letters in the case asked for (in UTF-8, each Cyrillic letter
+// that stands whole among its bytes).
+inline std::string folded_bytes(const std::string &word, const Dictionary &d) {
+    std::string out;
+    for (std::size_t k = 0; k < word.size();) {
+        const Character c = d.table == "utf-8" ? utf8_at(word, k) : Character{0, 0};
+        if (c.length >= 2 && ((c.code_point >= 0x400 && c.code_point <= 0x45F))) {
+            out += utf8_of(folded(c.code_point, d));
+            k += c.length;
+        } else {
+            out += static_cast<char>(folded(static_cast<unsigned char>(word[k]), d));
+            ++k;
+        }
+    }
+    return out;
+}
+
+// Whether a character is a letter of --letters.
+inline bool is_letter(unsigned c, const Dictionary &d) {
+    const bool latin = c < 0x80 && code_tables::is_latin(static_cast<unsigned char>(c));
+    bool cyrillic = false;
+    if (d.table == "utf-8")
+        cyrillic = (c >= 0x410 && c <= 0x44F) || c == 0x401 || c == 0x451;
+    else if (c <= 0xFF)
+        cyrillic =
+            code_tables::is_cyrillic_letter(static_cast<unsigned char>(c), code_table_number(d));
+    return d.letters == "en" ? latin : d.letters == "ru" ? cyrillic : latin || cyrillic;
+}
+
+// A listed word and the characters it holds.
+struct Word {
+    std::string text;
+    std::size_t characters;
+};
+
+// The words of a whole file under --letters, in order.
+inline std::vector<Word> letter_words(const std::string &file, const Dictionary &d) {
+    std::vector<Word> words;
+    Word word{"", 0};
+    bool in_word = false;
+    for (std::size_t at = 0; at <= file.size();) {
+        Character c{0, 1};
+        if (at < file.size()) {
+            c = d.table == "utf-8" ? utf8_at(file, at)
+                                   : Character{static_cast<unsigned char>(file[at]), 1};
+            if (c.length == 0)
+                c = {0, 1}; // a byte of no well-formed sequence: no letter
+        }
+        const bool letter = at < file.size() && c.code_point != 0 && is_letter(c.code_point, d);
+        if (letter && word.characters < kMaxWord) {
+            const unsigned f = folded(c.code_point, d);
+            word.text += d.table == "utf-8" ? utf8_of(f) : std::string(1, static_cast<char>(f));
+            ++word.characters;
+        }
+        if (!letter && in_word) {
+            words.push_back(word);
+            word = {"", 0};
+        }
+        in_word = letter;
+        at += c.length;
+    }
+    return words;
+}
+
+// Whether the end of the file is met by a read that delivers nothing (the closing message).
+inline bool ends_at_a_read(const std::string &file) {
+    std::size_t at = 0;
+    while (at < file.size()) {
+        const Piece piece = next_piece(file, at);
+        if (piece.hit_end)
+            return false;
+        at += piece.length;
+    }
+    return true;
+}
+
+// What lexomat-all writes and returns with these options for readable files holding `files`.
+inline Outcome run_all(const std::vector<std::string> &files, const Dictionary &d) {
+    std::vector<Word> words;
+    for (const std::string &file : files) {
+        if (!d.letters.empty()) {
+            for (const Word &w : letter_words(file, d))
+                words.push_back(w);
+            continue;
+        }
+        for (std::size_t at = 0; at < file.size();) {
+            const Piece piece = next_piece(file, at);
+            at += piece.length;
+            for (const std::string &w : words_of(file.substr(piece.begin, piece.length))) {
+                const std::string f = folded_bytes(w, d);
+                words.push_back({f, f.size()});
+            }
+        }
+    }
+    Counts counts(unlimited());
+    std::unordered_map<std::string, std::size_t> characters;
+    for (const Word &w : words) {
+        counts.count(w.text);
+        characters[w.text] = w.characters;
+    }
+    std::vector<Row> rows;
+    for (std::size_t k = 0; k < counts.words().size(); ++k) {
+        const std::string &w = counts.words()[k];
+        rows.push_back({w, counts.counts()[k], characters[w] >= 2 || w == "I" ? 0 : 512});
+    }
+    if (d.by_frequency)
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const Row &a, const Row &b) { return a.freq > b.freq; });
+    Outcome result;
+    result.out = listing(rows);
+    if (files.empty() || ends_at_a_read(files.back()))
+        result.err = message::done;
+    return result;
+}
+
+// The command-line options that say d.
+inline std::vector<std::string> arguments_of(const Dictionary &d) {
+    std::vector<std::string> args;
+    if (!d.letters.empty())
+        args.push_back("--letters=" + d.letters);
+    if (!d.table.empty())
+        args.push_back("--table=" + d.table);
+    if (!d.fold.empty())
+        args.push_back("--fold=" + d.fold);
+    if (d.by_frequency)
+        args.push_back("--sort=freq");
+    return args;
 }
 
 } // namespace program_model

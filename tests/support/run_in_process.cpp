@@ -73,7 +73,7 @@ void set_environment(const std::string &name, const std::string &value) {
 #endif
 }
 
-InProcessRun run_in_process(RunFunction run, const std::vector<std::string> &args,
+InProcessRun run_in_process(const Program &program, const std::vector<std::string> &args,
                             unsigned long fail_nth, bool lost_output, const std::string &dir) {
     const std::string out_path = dir + "/in-process-out", err_path = dir + "/in-process-err";
     InProcessRun result;
@@ -85,7 +85,8 @@ InProcessRun run_in_process(RunFunction run, const std::vector<std::string> &arg
     if (out == nullptr || err == nullptr)
         return result;
 
-    std::vector<std::string> words = {"lexomat"};
+    std::vector<std::string> words = {program.name};
+    words.insert(words.end(), program.arguments.begin(), program.arguments.end());
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char *> argv;
     for (std::string &word : words)
@@ -95,9 +96,11 @@ InProcessRun run_in_process(RunFunction run, const std::vector<std::string> &arg
     Redirected own_out(stdout, dir + "/in-process-own-out");
     Redirected own_err(stderr, dir + "/in-process-own-err");
     const int descriptors_before = failalloc_open_descriptors();
+    set_environment("LEXOMAT_BLOCK_SIZE", program.block_size);
     wrapped_alloc::start(false, fail_nth);
-    result.exit_code = run(static_cast<int>(words.size()), argv.data(), out, err);
+    result.exit_code = program.run(static_cast<int>(words.size()), argv.data(), out, err);
     wrapped_alloc::stop();
+    set_environment("LEXOMAT_BLOCK_SIZE", "");
     result.live_blocks = wrapped_alloc::live_blocks();
     result.descriptors_left = failalloc_open_descriptors() - descriptors_before;
     result.own_err = own_err.restore();

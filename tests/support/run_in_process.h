@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "programs.h"
+
 namespace lexomat_test {
 
-// A program's run apart from the process: argv[0] is its name, the listing goes to out and the
-// messages to err; returns the exit code.
-using RunFunction = int (*)(int argc, char **argv, std::FILE *out, std::FILE *err);
+using programs::Program;
 
 struct InProcessRun {
     std::string out, err; // what the run wrote on the streams it was given
@@ -23,9 +23,10 @@ struct InProcessRun {
     int descriptors_left = 0;     // descriptors open after the run that were not before
 };
 
-// Runs `run` over the arguments, its calloc call fail_nth failing (0: none); with lost_output
-// its listing goes to a stream that cannot be written. Scratch files go to the folder `dir`.
-InProcessRun run_in_process(RunFunction run, const std::vector<std::string> &args,
+// Runs the program's run over its row's arguments and args, its calloc call fail_nth failing (0:
+// none); with lost_output its listing goes to a stream that cannot be written. Scratch files go
+// to the folder `dir`.
+InProcessRun run_in_process(const Program &program, const std::vector<std::string> &args,
                             unsigned long fail_nth, bool lost_output, const std::string &dir);
 
 // Sets the variable of this process's environment to value, or removes it when value is empty.

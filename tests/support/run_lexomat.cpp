@@ -1,6 +1,9 @@
 // The platform-independent part of the whole-program test runner (run_lexomat.h).
 #include "run_lexomat.h"
 
+#include "program_binaries.h"
+#include "same_text.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +13,9 @@
 
 #ifndef LEXOMAT_EMULATOR
 #define LEXOMAT_EMULATOR ""
+#endif
+#ifndef LEXOMAT_CHILD_TIMEOUT
+#define LEXOMAT_CHILD_TIMEOUT 240
 #endif
 
 namespace lexomat_test {
@@ -52,6 +58,15 @@ std::string as_compared(const std::string &bytes) {
         text += bytes[i];
     }
     return text;
+}
+
+// The built binary of a program under test, or its test build whose calloc is wrapped.
+std::string binary_of(const Program &program, bool calloc_wrapped) {
+    for (const ProgramBinary &built : kProgramBinaries)
+        if (std::string(built.name) == program.name)
+            return calloc_wrapped ? built.calloc_wrapped : built.path;
+    ADD_FAILURE() << "no binary of " << program.name << " in program_binaries.h";
+    return program.name;
 }
 
 } // namespace
@@ -107,12 +122,19 @@ Run run_lexomat(const std::vector<std::string> &args, const Options &options) {
     child.command = words_of(LEXOMAT_EMULATOR);
     for (const std::string &word : words_of(std::getenv("LEXOMAT_WRAPPER")))
         child.command.push_back(word);
-    const char *const built = options.which == Which::All ? LEXOMAT_ALL_BIN : LEXOMAT_BIN;
-    child.command.push_back(options.program.empty() ? built : options.program);
+    const std::string program =
+        options.binary.empty() ? binary_of(*options.which, false) : options.binary;
+    child.command.push_back(program);
+    child.command.insert(child.command.end(), options.which->arguments.begin(),
+                         options.which->arguments.end());
     child.command.insert(child.command.end(), args.begin(), args.end());
-    child.environment = child_environment(options.env);
+    std::vector<std::pair<std::string, std::string>> env = options.env;
+    if (!options.which->block_size.empty())
+        env.push_back({"LEXOMAT_BLOCK_SIZE", options.which->block_size});
+    child.environment = child_environment(env);
     child.stdout_mode = options.stdout_mode;
     child.pipe_bytes = options.pipe_bytes;
+    child.timeout_seconds = LEXOMAT_CHILD_TIMEOUT;
     const Scratch &scratch = Scratch::get();
     child.out_path = scratch.dir() + "/stdout";
     child.err_path = scratch.dir() + "/stderr";
@@ -123,6 +145,9 @@ Run run_lexomat(const std::vector<std::string> &args, const Options &options) {
         ADD_FAILURE() << start_failure;
         return run;
     }
+    if (run.timed_out)
+        ADD_FAILURE() << program << ": still running after " << child.timeout_seconds
+                      << " s, killed with its process group";
     if (child.stdout_mode == Stdout::Captured)
         run.out = read_file(child.out_path);
     run.out = as_compared(run.out);
@@ -132,44 +157,14 @@ Run run_lexomat(const std::vector<std::string> &args, const Options &options) {
 
 void expect_run(const Run &run, const std::string &out, const std::string &err, int exit_code) {
     EXPECT_EQ(run.signal, 0) << "lexomat was killed by a signal";
-    EXPECT_EQ(run.out, out) << "standard output";
-    EXPECT_EQ(run.err, err) << "standard error";
+    LEXOMAT_EXPECT_SAME_TEXT(run.out, out) << "standard output";
+    LEXOMAT_EXPECT_SAME_TEXT(run.err, err) << "standard error";
     EXPECT_EQ(run.exit_code, exit_code) << "exit code";
 }
 
-const std::vector<CountingMode> &counting_modes() {
-    static const std::vector<CountingMode> modes = {
-        {"Default", {}, ""},
-        {"TwoJobsBlocksOf1", {"--jobs=2"}, "1"},
-        {"SevenJobsBlocksOf7", {"--jobs=7"}, "7"},
-        {"SevenJobsBlocksOf100", {"--jobs=7"}, "100"},
-        {"TwoJobsBlocksOf1000", {"--jobs=2"}, "1000"}, // more than a piece
-        {"OneJobBlocksOf7", {"--jobs=1"}, "7"},
-    };
-    return modes;
-}
-
-const CountingMode *counting_mode(const std::string &name) {
-    for (const CountingMode &mode : counting_modes())
-        if (mode.name == name)
-            return &mode;
-    ADD_FAILURE() << "no counting mode " << name;
-    return &counting_modes().front();
-}
-
-Run run_all_in_mode(const CountingMode &mode, const std::vector<std::string> &args,
-                    Options options) {
-    options.which = Which::All;
-    if (!mode.block_size.empty())
-        options.env.push_back({"LEXOMAT_BLOCK_SIZE", mode.block_size});
-    std::vector<std::string> words = mode.args;
-    words.insert(words.end(), args.begin(), args.end());
-    return run_lexomat(words, options);
-}
-
-Options failing_calloc(unsigned long nth, const std::string &report, Which which) {
+Options failing_calloc(unsigned long nth, const std::string &report, const Program &which) {
     Options options;
-    options.which = which;
+    options.which = &which;
     options.env = {{"FAILALLOC_NTH", std::to_string(nth)}, {"FAILALLOC_REPORT", report}};
 #ifdef FAILALLOC_LIB
     // In a build with AddressSanitizer lexomat loads the sanitizer's runtime, which wants to
@@ -183,36 +178,31 @@ Options failing_calloc(unsigned long nth, const std::string &report, Which which
     options.env.push_back({"LD_PRELOAD", FAILALLOC_LIB});
     options.env.push_back({"ASAN_OPTIONS", asan_options});
 #else
-    options.program =
-        which == Which::All ? LEXOMAT_ALL_CALLOC_WRAPPED_BIN : LEXOMAT_CALLOC_WRAPPED_BIN;
+    options.binary = binary_of(which, true);
 #endif
     return options;
 }
 
 unsigned long count_callocs(const std::string &file, const std::string &listing_text,
-                            const std::string &err, Which which, const CountingMode *mode) {
+                            const std::string &err, const Program &which) {
     const std::string report = Scratch::get().dir() + "/calloc-count";
     std::error_code ignored;
     fs::remove(fs::u8path(report), ignored);
-    const Options options = failing_calloc(0, report, which);
-    expect_run(mode != nullptr ? run_all_in_mode(*mode, {file}, options)
-                               : run_lexomat({file}, options),
-               listing_text, err, 0);
+    expect_run(run_lexomat({file}, failing_calloc(0, report, which)), listing_text, err, 0);
     const std::string count = read_file(report);
     EXPECT_FALSE(count.empty()) << "failalloc wrote no count";
     return std::strtoul(count.c_str(), nullptr, 10);
 }
 
 DescriptorRun run_counting_descriptors(const std::vector<std::string> &args, unsigned long nth,
-                                       Stdout stdout_mode, Which which, const CountingMode *mode) {
+                                       Stdout stdout_mode, const Program &which) {
     const std::string report = Scratch::get().dir() + "/descriptors";
     std::error_code ignored;
     fs::remove(fs::u8path(report), ignored);
     Options options = failing_calloc(nth, report, which);
     options.stdout_mode = stdout_mode;
     DescriptorRun result;
-    result.run =
-        mode != nullptr ? run_all_in_mode(*mode, args, options) : run_lexomat(args, options);
+    result.run = run_lexomat(args, options);
     // The report's second line: the descriptors above 2 open at exit.
     const std::string text = read_file(report);
     const std::size_t line_break = text.find('\n');

@@ -20,12 +20,12 @@
 
 #include "child_process.h"
 #include "program_model.h"
+#include "programs.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <filesystem>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,15 +43,18 @@ constexpr bool kWindows = false;
 // ---------------------------------------------------------------------------------------------
 // Running lexomat
 
-// The program run: lexomat, or lexomat-all, its companion without the table's limits.
-enum class Which { Lexomat, All };
+// The programs under test (programs.h): lexomat, and lexomat-all, its companion without the
+// table's limits.
+using programs::kAll;
+using programs::kLexomat;
+using programs::Program;
 
 struct Options {
     std::vector<std::pair<std::string, std::string>> env; // added to (or replacing) the parent's
     Stdout stdout_mode = Stdout::Captured;
-    std::size_t pipe_bytes = 0; // Stdout::Pipe: bytes read before the pipe is closed
-    Which which = Which::Lexomat;
-    std::string program; // run in place of `which` when not empty: a test build or a helper
+    std::size_t pipe_bytes = 0;       // Stdout::Pipe: bytes read before the pipe is closed
+    const Program *which = &kLexomat; // the program run, by its built binary
+    std::string binary; // run in place of `which`'s binary when not empty: a test build or a helper
 };
 
 // A scratch directory for generated inputs and captured outputs, removed at exit. Paths are
@@ -87,45 +90,17 @@ Run run_lexomat(const std::vector<std::string> &args, const Options &options = {
 void expect_run(const Run &run, const std::string &out, const std::string &err, int exit_code);
 
 // ---------------------------------------------------------------------------------------------
-// lexomat-all's ways of counting: on one thread as it starts by default for a small text, and on
-// several with blocks made small (LEXOMAT_BLOCK_SIZE, bytes) so that the blocks' edges fall
-// inside lines, long lines, runs of a word and CRLF pairs. The listing is the same in every one.
-
-struct CountingMode {
-    const char *name;
-    std::vector<std::string> args; // put before the file
-    std::string block_size;        // LEXOMAT_BLOCK_SIZE; empty: unset
-};
-
-inline void PrintTo(const CountingMode &mode, std::ostream *os) {
-    *os << mode.name;
-}
-
-// The default, then --jobs=2 and --jobs=7 with small blocks of several sizes, and one job with
-// small blocks.
-const std::vector<CountingMode> &counting_modes();
-
-// The mode of counting_modes() of that name.
-const CountingMode *counting_mode(const std::string &name);
-
-// options (which must run lexomat-all) in the mode, with args and the file after the mode's own.
-Run run_all_in_mode(const CountingMode &mode, const std::vector<std::string> &args,
-                    Options options = {});
-
-// ---------------------------------------------------------------------------------------------
 // Allocation failures, made by failalloc (failalloc.h): preloaded into lexomat, or, where that
 // is lacking, built into a test-only lexomat
 
 // Options that run `which` with calloc call nth failing (0: none) and write the number of calls
 // and of descriptors left open to the file `report` (empty: nowhere).
 Options failing_calloc(unsigned long nth, const std::string &report = "",
-                       Which which = Which::Lexomat);
+                       const Program &which = kLexomat);
 
-// The number of calloc calls of a run over the file, each checked to succeed; with a mode,
-// lexomat-all's run in that mode.
+// The number of calloc calls of a run over the file, each checked to succeed.
 unsigned long count_callocs(const std::string &file, const std::string &listing_text,
-                            const std::string &err, Which which = Which::Lexomat,
-                            const CountingMode *mode = nullptr);
+                            const std::string &err, const Program &which = kLexomat);
 
 // A run as run_lexomat makes it (with the given standard output), calloc call nth failing (0:
 // none), and the number of descriptors above 2 that lexomat left open at its exit, from
@@ -136,8 +111,7 @@ struct DescriptorRun {
 };
 DescriptorRun run_counting_descriptors(const std::vector<std::string> &args, unsigned long nth,
                                        Stdout stdout_mode = Stdout::Captured,
-                                       Which which = Which::Lexomat,
-                                       const CountingMode *mode = nullptr);
+                                       const Program &which = kLexomat);
 
 // The descriptors lexomat inherits: what a run that opens nothing, a usage error, leaves open.
 int inherited_descriptors();
@@ -156,7 +130,7 @@ inline void expect_run(const Run &run, const program_model::Outcome &expected) {
 
 // What lexomat writes and returns for a readable file holding `text`.
 inline program_model::Outcome lexomat_outcome(const std::string &text) {
-    return program_model::run(text, program_model::lexomat_limits());
+    return programs::outcome(kLexomat, text);
 }
 
 const std::string kEmptyListing = listing(std::vector<Row>{});

@@ -2,6 +2,9 @@
 // each call is recorded under a lock.
 #include "wrapped_alloc.h"
 
+#include "guarded_bytes.h"
+
+#include <cstdint>
 #include <mutex>
 
 extern "C" void *__real_calloc(std::size_t nmemb, std::size_t size);
@@ -37,6 +40,52 @@ using wrapped_alloc::kLogged;
 using wrapped_alloc::state;
 
 namespace {
+
+// The guarded blocks given and not yet released: the block, and the pages it lies in.
+struct GuardedBlock {
+    void *block;
+    unsigned char *map;
+    std::size_t map_size;
+};
+constexpr int kGuarded = 1024;
+GuardedBlock guarded[kGuarded];
+
+// A zero-filled block of nmemb * size bytes that ends, rounded up to 16 bytes, against an
+// inaccessible page; from the real calloc when the size overflows or every record is taken.
+void *guarded_calloc(std::size_t nmemb, std::size_t size) {
+    GuardedBlock *record = nullptr;
+    for (GuardedBlock &g : guarded)
+        if (record == nullptr && g.block == nullptr)
+            record = &g;
+    if (record == nullptr || (size != 0 && nmemb > SIZE_MAX / size))
+        return __real_calloc(nmemb, size);
+    using namespace lexomat_test::guard_pages;
+    const std::size_t bytes = (nmemb * size + 15) / 16 * 16;
+    const std::size_t page = page_size();
+    const std::size_t pages = bytes == 0 ? 1 : (bytes + page - 1) / page;
+    unsigned char *map = reserve_inaccessible((pages + 1) * page);
+    if (map == nullptr)
+        return __real_calloc(nmemb, size);
+    if (!make_accessible(map, pages * page)) {
+        release(map, (pages + 1) * page);
+        return __real_calloc(nmemb, size);
+    }
+    *record = {map + pages * page - bytes, map, (pages + 1) * page};
+    return record->block;
+}
+
+// Releases ptr if it is a guarded block; false if it is not one.
+bool guarded_free(void *ptr) {
+    for (GuardedBlock &g : guarded) {
+        if (ptr != nullptr && g.block == ptr) {
+            lexomat_test::guard_pages::release(g.map, g.map_size);
+            g = {};
+            return true;
+        }
+    }
+    return false;
+}
+
 std::mutex &record_lock() {
     static std::mutex lock; // made at its first use, never destroyed before the last call
     return lock;
@@ -49,7 +98,7 @@ extern "C" void *__wrap_calloc(std::size_t nmemb, std::size_t size) {
     std::lock_guard<std::mutex> guard(record_lock());
     const int call = state.callocs++;
     const bool fail = state.fail_all || static_cast<unsigned long>(call) + 1 == state.fail_nth;
-    void *p = fail ? nullptr : __real_calloc(nmemb, size);
+    void *p = fail ? nullptr : guarded_calloc(nmemb, size);
     if (call < kLogged) {
         state.nmemb[call] = nmemb;
         state.size[call] = size;
@@ -66,14 +115,19 @@ extern "C" void *__wrap_calloc(std::size_t nmemb, std::size_t size) {
 }
 
 extern "C" void __wrap_free(void *ptr) {
-    if (state.recording) {
+    bool guarded_block = false;
+    {
         std::lock_guard<std::mutex> guard(record_lock());
-        if (state.frees < kLogged)
-            state.freed[state.frees] = ptr;
-        ++state.frees;
-        for (void *&slot : state.live)
-            if (ptr != nullptr && slot == ptr)
-                slot = nullptr;
+        if (state.recording) {
+            if (state.frees < kLogged)
+                state.freed[state.frees] = ptr;
+            ++state.frees;
+            for (void *&slot : state.live)
+                if (ptr != nullptr && slot == ptr)
+                    slot = nullptr;
+        }
+        guarded_block = guarded_free(ptr);
     }
-    __real_free(ptr);
+    if (!guarded_block)
+        __real_free(ptr);
 }

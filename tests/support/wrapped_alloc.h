@@ -1,7 +1,10 @@
 // calloc and free of a test program linked with -Wl,--wrap=calloc -Wl,--wrap=free: every call
 // of the code linked into the test (the library's, the run's, the test's own) passes through
 // wrapped_alloc.cpp before reaching the real allocator, which records it and can make it fail.
-// The wrappers record only between start() and stop(), and never allocate themselves.
+// The wrappers record only between start() and stop(), and never allocate themselves. A block
+// given while they record ends against an inaccessible page (guarded_bytes.h), so that a read
+// or write even one byte past its end, rounded up to 16 bytes, stops the test at once; it is
+// zero-filled as calloc's, and aligned for any type.
 #ifndef LEXOMAT_TESTS_WRAPPED_ALLOC_H
 #define LEXOMAT_TESTS_WRAPPED_ALLOC_H
 

@@ -1,0 +1,33 @@
+# Prints why each test that skipped in the last ctest run did: ctest's summary names a skipped test
+# but not its reason. Run by ctest after the tests (CTEST_CUSTOM_POST_TEST of the build's
+# CTestCustom.cmake) with LOG the log ctest writes of a run (LOG.tmp while the run lasts, and so
+# when this runs), in which a skipped test's output holds its reason: the line after
+# GoogleTest's "FILE:LINE: Skipped", or a line "NAME: skipped, REASON" of a test of our own.
+if(EXISTS "${LOG}.tmp")
+  set(LOG "${LOG}.tmp")
+elseif(NOT EXISTS "${LOG}")
+  return()
+endif()
+file(STRINGS "${LOG}" lines)
+set(test "")
+set(reason "")
+set(in_output FALSE)
+set(after_skipped FALSE)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[0-9]+/[0-9]+ Test: (.*)$")
+    set(test "${CMAKE_MATCH_1}")
+    set(reason "")
+  elseif(line STREQUAL "Output:")
+    set(in_output TRUE)
+  elseif(line STREQUAL "<end of output>")
+    set(in_output FALSE)
+  elseif(line MATCHES "^Skip regular expression found in output")
+    message("skipped: ${test}: ${reason}")
+  elseif(in_output AND (after_skipped OR (line MATCHES "skipped, " AND reason STREQUAL "")))
+    set(reason "${line}")
+  endif()
+  set(after_skipped FALSE)
+  if(in_output AND line MATCHES ": Skipped$")
+    set(after_skipped TRUE)
+  endif()
+endforeach()
