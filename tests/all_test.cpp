@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -212,7 +213,7 @@ std::vector<OptionCase> option_cases() {
     const std::string upper_slovo_866 = "\x91\x8B\x8E\x82\x8E";
     const std::string cyrillic_30 = repeat("\xD0\x96", 30); // ЖЖЖ... in UTF-8
     const std::string full = std::string(65535, 'a');       // a block of 64 KiB but one byte
-    return {
+    std::vector<OptionCase> cases = {
         // --letters: runs of letters only; the hyphen, digits, brackets, the apostrophe, a zero
         // byte separate; no piece cuts a word.
         listed("LettersEnglish", en, {bytes("well-known snake_case e-mail x2y don't [z]\0zero\n")},
@@ -326,11 +327,32 @@ std::vector<OptionCase> option_cases() {
                     "invalid value 'title' for '--fold'; valid: lower or upper"),
         usage_error("UnknownSort", {"--sort=last", kFiles[0]},
                     "invalid value 'last' for '--sort'; valid: first or freq"),
-        usage_error("UnknownOption", {"--jobs=2", kFiles[0]}, "unknown option '--jobs'"),
+        usage_error("UnknownOption", {"--width=2", kFiles[0]}, "unknown option '--width'"),
         usage_error("ShortOption", {"-h", kFiles[0]}, "unknown option '-h'"),
         usage_error("ValueMissing", {kFiles[0], "--sort"}, "option '--sort' needs a value"),
         usage_error("FlagWithAValue", {"--help=all"}, "option '--help' takes no value"),
+        // --jobs: taken from 1 to 256 and, for now, without effect on the listing.
+        {"JobsTakenAndNoOtherEffect",
+         {"--jobs=1", "--letters=en", "--jobs", "256", kFiles[0], "--jobs=007"},
+         {"b a a\n"},
+         {listing({{"b", 1, 512}, {"a", 2, 512}}), done, exit_code::success}},
+        usage_error("JobsValueMissing", {kFiles[0], "--jobs"}, "option '--jobs' needs a value"),
     };
+    const std::pair<const char *, std::string> bad_jobs[] = {
+        {"JobsZero", "0"},
+        {"JobsOverTheMost", "257"},
+        {"JobsEmpty", ""},
+        {"JobsPlus", "+4"},
+        {"JobsMinus", "-4"},
+        {"JobsNotANumber", "four"},
+        {"JobsTrailingByte", "4x"},
+        {"JobsSpace", " 4"},
+        {"JobsHuge", "99999999999999999999"},
+    };
+    for (const auto &[name, value] : bad_jobs)
+        cases.push_back(usage_error(name, {"--jobs=" + value, kFiles[0]},
+                                    "invalid value '" + value + "' for '--jobs'; valid: 1 to 256"));
+    return cases;
 }
 
 LEXOMAT_NAMED_CASES(Cases, Option, ::testing::ValuesIn(option_cases()));
@@ -344,7 +366,7 @@ TEST(Help, ListsEveryOption) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind("Usage: lexomat-all[.exe] [OPTION]... FILE...\n", 0), 0u);
     for (const char *option : {"--letters=LANG", "--table=TABLE", "--fold=CASE", "--sort=ORDER",
-                               "--help", "--version", "--"})
+                               "--jobs=N", "--help", "--version", "--"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 
