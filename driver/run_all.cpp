@@ -75,7 +75,7 @@ template <typename Rule> class OpenTable {
 };
 
 template <typename Rule>
-int run_rule(const Rule &rule, const DictionaryOptions &options, FileWalk files,
+int run_rule(const Rule &rule, const DictionaryOptions &options, const FileWalk &files,
              const WordCounts::Spelling *spelling, std::FILE *out, std::FILE *err) {
     OpenTable<Rule> table(rule, options.sort == DictionaryOptions::Sort::kFrequency, spelling);
     return run_files(files, options.file_count, out, err, table);
