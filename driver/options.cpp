@@ -65,6 +65,7 @@ enum Option {
 constexpr const char *kOptionNames[kOptionCount] = {"letters", "table", "fold",   "sort",
                                                     "jobs",    "help",  "version"};
 
+// Every option before --help takes a value.
 bool takes_a_value(int option) {
     return option < kHelpOption;
 }
