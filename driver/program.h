@@ -82,17 +82,14 @@ inline Ending for_each_piece(unsigned char *block, std::size_t size, Piece piece
                 ? static_cast<std::size_t>(static_cast<const unsigned char *>(feed) - block) - at +
                       1
                 : look;
-        Ending ending = kGoOn;
-        if (n < left) {
-            const unsigned char kept = block[at + n];
-            block[at + n] = 0;
-            ending = piece(static_cast<const unsigned char *>(block + at));
-            block[at + n] = kept;
-        } else {
+        // The byte behind the piece is zero while the piece is handed out.
+        if (n == left)
             std::memcpy(last, block + at, n);
-            last[n] = 0;
-            ending = piece(static_cast<const unsigned char *>(last));
-        }
+        unsigned char *line = n < left ? block + at : last;
+        const unsigned char kept = line[n];
+        line[n] = 0;
+        const Ending ending = piece(static_cast<const unsigned char *>(line));
+        line[n] = kept;
         if (ending.message != nullptr)
             return ending;
         at += n;
@@ -221,7 +218,9 @@ Ending count_file(std::FILE *in, Counter &counter, bool *ends_at_a_read) {
     }
 }
 
-// The run of a program over its files, in order, with its table given as a Counter:
+// The run of a program over its file_count files, named in order by files (*files the name at
+// hand, ++files the next: a pointer into an array, or lexomat-all's FileWalk), with its table
+// given as a Counter:
 //   Ending start()                     makes the table, once the first file is open;
 //   size_t cut(const unsigned char *block, size_t size), size_t shrink(...)
 //                                      see count_file;
@@ -241,13 +240,14 @@ Ending count_file(std::FILE *in, Counter &counter, bool *ends_at_a_read) {
 // Counter's destructor). The closing message follows the last file. Writes the listing to out,
 // at most one message to err (after the closing message, for a lost listing), and returns the
 // exit code.
-template <typename Counter>
-int run_files(const char *const *files, std::size_t file_count, std::FILE *out, std::FILE *err,
+template <typename Files, typename Counter>
+int run_files(Files files, std::size_t file_count, std::FILE *out, std::FILE *err,
               Counter &counter) {
     Ending ending = kGoOn;
     bool ends_at_a_read = false;
     for (std::size_t f = 0; f < file_count && ending.message == nullptr; ++f) {
-        std::FILE *input = open_input(files[f]);
+        std::FILE *input = open_input(*files);
+        ++files;
         if (input == nullptr) {
             std::fputs(kOpenFailed, err);
             return kIoOrMemory;

@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
-#include <string>
 
 #include "block_engine.h"
 #include "charclass.h"
@@ -87,14 +85,14 @@ template <typename Rule> class OpenTable {
 };
 
 template <typename Rule>
-int run_rule(const Rule &rule, const DictionaryOptions &options,
+int run_rule(const Rule &rule, const DictionaryOptions &options, const FileWalk &files,
              const WordCounts::Spelling *spelling, std::FILE *out, std::FILE *err) {
     BlockSettings settings;
-    settings.jobs = options.jobs;
+    settings.jobs = static_cast<unsigned>(options.jobs);
     settings.block_size = block_size_from_environment();
     OpenTable<Rule> table(rule, settings, options.sort == DictionaryOptions::Sort::kFrequency,
                           spelling);
-    return run_files(options.files.data(), options.files.size(), out, err, table);
+    return run_files(files, options.file_count, out, err, table);
 }
 
 // Writes --help's or --version's text.
@@ -106,13 +104,15 @@ int write_text(const char *text, std::FILE *out, std::FILE *err) {
     return kIoOrMemory;
 }
 
-int run_parsed(int argc, char **argv, std::FILE *out, std::FILE *err) {
+} // namespace
+
+int run_all(int argc, char **argv, std::FILE *out, std::FILE *err) {
     using Options = DictionaryOptions;
     Options options;
-    std::string reason;
-    switch (parse_options(argc, argv, &options, &reason)) {
+    UsageError error;
+    switch (parse_options(argc, argv, &options, &error)) {
     case Parsed::kUsageError:
-        std::fputs(usage_message(reason).c_str(), err);
+        write_usage_error(error, err);
         return kUsageError;
     case Parsed::kHelp:
         return write_text(kAllHelp, out, err);
@@ -127,24 +127,14 @@ int run_parsed(int argc, char **argv, std::FILE *out, std::FILE *err) {
                       : options.table == Options::Table::kNone    ? 0
                                                                   : RUSENG_CP1251;
     const ByteClasses *classes = classes_of(table);
+    const FileWalk files(argc, argv);
     if (options.letters == Options::Letters::kBytes)
-        return run_rule(ByteRule(options.fold, classes, utf8), options, nullptr, out, err);
+        return run_rule(ByteRule(options.fold, classes, utf8), options, files, nullptr, out, err);
     const int language = options.letters == Options::Letters::kEnglish   ? RUSENG_ENGLISH
                          : options.letters == Options::Letters::kRussian ? RUSENG_RUSSIAN
                                                                          : 0;
-    return run_rule(LetterRule(language, classes, options.fold, utf8), options,
+    return run_rule(LetterRule(language, classes, options.fold, utf8), options, files,
                     utf8 ? &kUtf8Spelling.of : nullptr, out, err);
-}
-
-} // namespace
-
-int run_all(int argc, char **argv, std::FILE *out, std::FILE *err) {
-    try {
-        return run_parsed(argc, argv, out, err);
-    } catch (const std::bad_alloc &) { // the command line's strings
-        std::fputs(kNoMemory, err);
-        return kIoOrMemory;
-    }
 }
 
 } // namespace lexomat

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "listing.h"
 
@@ -102,14 +103,18 @@ bool WordCounts::carry(std::size_t n, std::uint64_t more) {
 // its tag, so the slots go over in their order, each near twice its old place, and no entry is
 // read.
 bool WordCounts::grow_slots() {
+    // Slots past 2^32 would hold more words than an entry number names, and a size_t must
+    // count them.
+    constexpr int kMaxBits = 8 * sizeof(std::size_t) > 32 ? 32 : 8 * sizeof(std::size_t) - 1;
     const int bits = slots_ == nullptr ? kFirstIndexBits : index_bits_ + 1;
-    if (bits > 32 || bits >= static_cast<int>(8 * sizeof(std::size_t)))
-        return false; // more words than an entry number names
+    if (bits > kMaxBits)
+        return false;
     const std::size_t wanted = std::size_t{1} << bits;
     auto *slots = static_cast<Slot *>(std::calloc(wanted, sizeof(Slot)));
     if (slots == nullptr)
         return false;
-    for (std::size_t k = 0; k < slot_count_; ++k) {
+    const std::size_t old_count = slots_ != nullptr ? slot_count_ : 0;
+    for (std::size_t k = 0; k < old_count; ++k) {
         const Slot slot = slots_[k];
         if (slot.entry == 0)
             continue;
@@ -137,10 +142,11 @@ bool WordCounts::add_entry(const WordKey &key) {
         void *block = std::calloc(entries + 1, sizeof(Entry));
         if (block == nullptr)
             return false;
-        const auto address = reinterpret_cast<std::uintptr_t>(block);
         chunk_blocks_[c] = block;
-        chunks_[c] = reinterpret_cast<Entry *>(address + (sizeof(Entry) - address % sizeof(Entry)) %
-                                                             sizeof(Entry));
+        void *start = block;
+        std::size_t space = (entries + 1) * sizeof(Entry);
+        chunks_[c] =
+            static_cast<Entry *>(std::align(sizeof(Entry), entries * sizeof(Entry), start, space));
     }
     Entry &e = chunks_[c][size_ - before];
     e = {{key.unit[0], key.unit[1], key.unit[2], key.unit[3] & kWordBits}};
@@ -247,8 +253,8 @@ bool WordCounts::count(const WordKey &key, std::uint64_t hash, std::uint64_t n) 
                 return false;
         }
     }
-    // A new word: the index stays at most half full.
-    if (size_ + 1 > slot_count_ / 2) {
+    // A new word: the index stays at most half full (and is made for the first word).
+    if (slots_ == nullptr || size_ + 1 > slot_count_ / 2) {
         if (!grow_slots())
             return false;
         for (i = home(hash); slots_[i].entry != 0;)

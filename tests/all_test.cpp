@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -289,7 +290,7 @@ OptionCase usage_error(const char *name, const std::vector<std::string> &args,
 const std::string kDoneMessage = message::done;
 
 std::string jobs_invalid(const std::string &value) {
-    return "invalid value '" + value + "' for '--jobs'; valid: a number from 1 to 256";
+    return "invalid value '" + value + "' for '--jobs'; valid: 1 to 256";
 }
 
 std::vector<OptionCase> option_cases() {
@@ -310,7 +311,7 @@ std::vector<OptionCase> option_cases() {
     const std::string upper_slovo_866 = "\x91\x8B\x8E\x82\x8E";
     const std::string cyrillic_30 = repeat("\xD0\x96", 30); // ЖЖЖ... in UTF-8
     const std::string full = std::string(65535, 'a');       // a block of 64 KiB but one byte
-    return {
+    std::vector<OptionCase> cases = {
         // --letters: runs of letters only; the hyphen, digits, brackets, the apostrophe, a zero
         // byte separate; no piece cuts a word.
         listed("LettersEnglish", en, {bytes("well-known snake_case e-mail x2y don't [z]\0zero\n")},
@@ -424,17 +425,35 @@ std::vector<OptionCase> option_cases() {
                     "invalid value 'title' for '--fold'; valid: lower or upper"),
         usage_error("UnknownSort", {"--sort=last", kFiles[0]},
                     "invalid value 'last' for '--sort'; valid: first or freq"),
-        usage_error("UnknownOption", {"--threads=2", kFiles[0]}, "unknown option '--threads'"),
-        // --jobs: a number of threads from 1 to 256.
-        usage_error("JobsZero", {"--jobs=0", kFiles[0]}, jobs_invalid("0")),
-        usage_error("JobsNoNumber", {"--jobs", "two", kFiles[0]}, jobs_invalid("two")),
-        usage_error("JobsTooMany", {"--jobs=257", kFiles[0]}, jobs_invalid("257")),
-        usage_error("JobsEmpty", {"--jobs=", kFiles[0]}, jobs_invalid("")),
+        usage_error("UnknownOption", {"--width=2", kFiles[0]}, "unknown option '--width'"),
         usage_error("JobsWithoutFile", {"--jobs=2"}, "no file named"),
         usage_error("ShortOption", {"-h", kFiles[0]}, "unknown option '-h'"),
         usage_error("ValueMissing", {kFiles[0], "--sort"}, "option '--sort' needs a value"),
         usage_error("FlagWithAValue", {"--help=all"}, "option '--help' takes no value"),
+        // --jobs: taken from 1 to 256, in either form, the last one counting; the listing is
+        // the same whatever the threads.
+        {"JobsTakenAndNoOtherEffect",
+         {"--jobs=1", "--letters=en", "--jobs", "256", kFiles[0], "--jobs=007"},
+         {"b a a\n"},
+         {listing({{"b", 1, 512}, {"a", 2, 512}}), done, exit_code::success}},
+        usage_error("JobsValueMissing", {kFiles[0], "--jobs"}, "option '--jobs' needs a value"),
     };
+    const std::pair<const char *, std::string> bad_jobs[] = {
+        {"JobsZero", "0"},
+        {"JobsOverTheMost", "257"},
+        {"JobsEmpty", ""},
+        {"JobsPlus", "+4"},
+        {"JobsMinus", "-4"},
+        {"JobsNotANumber", "four"},
+        {"JobsTrailingByte", "4x"},
+        {"JobsSpace", " 4"},
+        {"JobsHuge", "99999999999999999999"},
+    };
+    for (const auto &[name, value] : bad_jobs)
+        cases.push_back(usage_error(name, {"--jobs=" + value, kFiles[0]}, jobs_invalid(value)));
+    cases.push_back(usage_error("JobsNextArgumentNotANumber", {"--jobs", "two", kFiles[0]},
+                                jobs_invalid("two")));
+    return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Option, in_every_mode(option_cases()), mode_case_name<OptionCase>);
