@@ -69,6 +69,8 @@ TEST_P(Ending, EndsWithItsMessageAndLeavesNothingOpen) {
 
 TEST_P(Ending, InProcessTwiceReleasesEverythingAndWritesOnlyItsStreams) {
     const EndingCase &c = GetParam();
+    if (kWindows && programs::row_threads(*c.program) > 1 && c.fail_call != 0)
+        GTEST_SKIP() << "the thread library's own calls are wrapped too, and counted";
     const std::vector<std::string> args = arguments();
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("run " + std::to_string(round) + " in this process");

@@ -4,6 +4,7 @@
 
 #include "guarded_bytes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -49,6 +50,9 @@ struct GuardedBlock {
 };
 constexpr int kGuarded = 1024;
 GuardedBlock guarded[kGuarded];
+// The guarded blocks not yet released: while there are none, a free takes no lock, so that the
+// C runtime's own frees (the lock's own making among them) never wait for it.
+std::atomic<int> guarded_live{0};
 
 // A zero-filled block of nmemb * size bytes that ends, rounded up to 16 bytes, against an
 // inaccessible page; from the real calloc when the size overflows or every record is taken.
@@ -71,6 +75,7 @@ void *guarded_calloc(std::size_t nmemb, std::size_t size) {
         return __real_calloc(nmemb, size);
     }
     *record = {map + pages * page - bytes, map, (pages + 1) * page};
+    ++guarded_live;
     return record->block;
 }
 
@@ -80,6 +85,7 @@ bool guarded_free(void *ptr) {
         if (ptr != nullptr && g.block == ptr) {
             lexomat_test::guard_pages::release(g.map, g.map_size);
             g = {};
+            --guarded_live;
             return true;
         }
     }
@@ -116,7 +122,7 @@ extern "C" void *__wrap_calloc(std::size_t nmemb, std::size_t size) {
 
 extern "C" void __wrap_free(void *ptr) {
     bool guarded_block = false;
-    {
+    if (state.recording || guarded_live > 0) {
         std::lock_guard<std::mutex> guard(record_lock());
         if (state.recording) {
             if (state.frees < kLogged)
