@@ -73,7 +73,9 @@ struct BlockEngine::Block {
 BlockEngine::BlockEngine(BlockCount count, const BlockSettings &settings, WordCounts &total)
     : count_(count), total_(total) {
     const unsigned wanted = settings.jobs != 0 ? settings.jobs : available_cores();
-    jobs_ = wanted < 1 ? 1 : wanted > kMaxJobs ? kMaxJobs : wanted;
+    jobs_ = wanted > kMaxJobs ? kMaxJobs : wanted;
+    if (jobs_ < 1)
+        jobs_ = 1;
     block_size_ = settings.block_size != 0 ? settings.block_size
                   : jobs_ == 1             ? kSerialBlock
                                            : kParallelBlock;
