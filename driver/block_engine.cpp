@@ -11,6 +11,7 @@
 // goes elsewhere. Every block, record and table comes from calloc.
 #include "block_engine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -72,9 +73,9 @@ struct BlockEngine::Block {
 
 BlockEngine::BlockEngine(BlockCount count, const BlockSettings &settings, WordCounts &total)
     : count_(count), total_(total) {
+    // --jobs is 1 to kMaxJobs (options.h); the cores are at least 1.
     const unsigned wanted = settings.jobs != 0 ? settings.jobs : available_cores();
-    constexpr unsigned kMost = kMaxJobs;
-    jobs_ = wanted < 1 ? 1 : wanted > kMost ? kMost : wanted;
+    jobs_ = std::min(wanted, static_cast<unsigned>(kMaxJobs));
     block_size_ = settings.block_size != 0 ? settings.block_size
                   : jobs_ == 1             ? kSerialBlock
                                            : kParallelBlock;
@@ -174,15 +175,15 @@ bool BlockEngine::keep_record(std::size_t n) {
             return false;
     }
     if (n == record_room_) {
-        const std::size_t room = record_room_ == 0 ? 64 : 2 * record_room_;
-        auto *records = static_cast<Record *>(std::calloc(room, sizeof(Record)));
+        const std::size_t more = record_room_ == 0 ? 64 : 2 * record_room_;
+        auto *records = static_cast<Record *>(std::calloc(more, sizeof(Record)));
         if (records == nullptr)
             return false;
         if (n != 0)
             std::memcpy(records, records_, n * sizeof(Record));
         std::free(records_);
         records_ = records;
-        record_room_ = room;
+        record_room_ = more;
     }
     records_[n] = block.record;
     block.state = Block::kFree;
