@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <cstdint>
 
 #include "listing.h"
 
@@ -143,10 +143,10 @@ bool WordCounts::add_entry(const WordKey &key) {
         if (block == nullptr)
             return false;
         chunk_blocks_[c] = block;
-        void *start = block;
-        std::size_t space = (entries + 1) * sizeof(Entry);
-        chunks_[c] =
-            static_cast<Entry *>(std::align(sizeof(Entry), entries * sizeof(Entry), start, space));
+        // The bytes up to the first multiple of the entries' size, counted from the address.
+        const std::size_t past = reinterpret_cast<std::uintptr_t>(block) % sizeof(Entry);
+        chunks_[c] = reinterpret_cast<Entry *>(static_cast<unsigned char *>(block) +
+                                               (past == 0 ? 0 : sizeof(Entry) - past));
     }
     Entry &e = chunks_[c][size_ - before];
     e = {{key.unit[0], key.unit[1], key.unit[2], key.unit[3] & kWordBits}};

@@ -14,8 +14,13 @@
 
 namespace lexomat_test {
 
-// The 64-bit FNV-1a hash of the bytes.
-inline std::uint64_t fnv1a(const std::string &bytes) {
+// The 64-bit FNV-1a hash of the bytes. Its product wraps around by design; clang's integer
+// checks are told so.
+#if defined(__clang__)
+__attribute__((no_sanitize("integer")))
+#endif
+inline std::uint64_t
+fnv1a(const std::string &bytes) {
     std::uint64_t hash = 14695981039346656037u;
     for (const char c : bytes) {
         hash ^= static_cast<unsigned char>(c);
