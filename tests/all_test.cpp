@@ -431,9 +431,10 @@ std::vector<OptionCase> option_cases() {
         usage_error("ValueMissing", {kFiles[0], "--sort"}, "option '--sort' needs a value"),
         usage_error("FlagWithAValue", {"--help=all"}, "option '--help' takes no value"),
         // --jobs: taken from 1 to 256, in either form, the last one counting; the listing is
-        // the same whatever the threads.
+        // the same whatever the threads. The last is 1, so that no row's run starts more
+        // threads than its row says (on Windows the thread library keeps a block for each).
         {"JobsTakenAndNoOtherEffect",
-         {"--jobs=1", "--letters=en", "--jobs", "256", kFiles[0], "--jobs=007"},
+         {"--jobs=007", "--letters=en", "--jobs", "256", kFiles[0], "--jobs=1"},
          {"b a a\n"},
          {listing({{"b", 1, 512}, {"a", 2, 512}}), done, exit_code::success}},
         usage_error("JobsValueMissing", {kFiles[0], "--jobs"}, "option '--jobs' needs a value"),
