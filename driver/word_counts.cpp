@@ -1,8 +1,8 @@
 #include "word_counts.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cstdint>
 
 #include "listing.h"
 
