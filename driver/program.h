@@ -54,13 +54,19 @@ inline std::FILE *open_input(const char *path) {
 
 inline constexpr std::size_t kMaxPiece = SCAN_LINE_BOUND - 1;
 
+// The bytes of a block up to and with its last line feed; 0 when it has none.
+inline std::size_t through_last_line_feed(const unsigned char *block, std::size_t size) {
+    std::size_t line = size;
+    while (line > 0 && block[line - 1] != '\n')
+        --line;
+    return line;
+}
+
 // The longest prefix of a block that starts where a piece starts and ends where one ends: up to
 // its last line feed, and the whole pieces of kMaxPiece bytes behind it (from the block's start
 // when it has none).
 inline std::size_t byte_rule_cut(const unsigned char *block, std::size_t size) {
-    std::size_t line = size;
-    while (line > 0 && block[line - 1] != '\n')
-        --line;
+    const std::size_t line = through_last_line_feed(block, size);
     return line + (size - line) / kMaxPiece * kMaxPiece;
 }
 
@@ -125,9 +131,7 @@ class BlockReader {
                 return false;
             at_end_ = true;
         }
-        std::size_t line = got;
-        while (line > 0 && buffer[size_ + line - 1] != '\n')
-            --line;
+        const std::size_t line = through_last_line_feed(buffer + size_, got);
         tail_ = ((line > 0 ? 0 : tail_) + got - line) % kMaxPiece;
         size_ += got;
         return true;
