@@ -1,14 +1,15 @@
 // The block engine (block_engine.h). count_file, on the calling thread, reads each block in a
 // slot of a ring and hands it on here to a counting thread, the blocks in turn, which counts it
 // into a table of its own: the words new to that table in a block are the entries added during
-// that block, in their order in the text. At the end the tables are merged into the run's table
-// block by block in the order of the text, each block's new words with their counts in the
-// whole of their table: a word is added where it first appears, and its count is the sum of its
-// counts in every table. The blocks go to the threads in turn, not to whichever is free, so that
-// every run of a text makes the same allocations (a test fails each in turn) and the threads'
-// shares are even. Until a file ends in a block of its own, every block goes straight into the
-// run's table, so that a text of one block starts no thread, and with one job no block ever
-// goes elsewhere. Every block, record and table comes from calloc.
+// that block, in their order in the text. At the end the threads merge the tables in parts, each
+// word to one part by its hash: each thread goes over the blocks' new words in the order of the
+// text and merges those of its part into a table of the part, so that a part holds each of its
+// words where it first appears with the sum of its counts in every table. The parts' words then
+// go into the run's table in the order of their first appearance. The blocks go to the threads in
+// turn, not to whichever is free, so that every run of a text makes the same allocations (a test
+// fails each in turn) and the threads' shares are even. Until a file ends in a block of its own,
+// every block goes straight into the run's table, so that a text of one block starts no thread, and
+// with one job no block ever goes elsewhere. Every block, record and table comes from calloc.
 #include "block_engine.h"
 
 #include <algorithm>
@@ -32,6 +33,11 @@ constexpr std::size_t kParallelBlock = std::size_t{4} << 20; // several: few blo
 constexpr std::size_t kLargestBlock = std::size_t{1} << 30; // of a size the tests set
 
 constexpr Ending kOutOfMemory = {kNoMemory, kIoOrMemory};
+
+// The part, of parts, that a word of that hash (WordCounts::word_hash) is merged in.
+unsigned part_of(std::uint64_t hash, unsigned parts) {
+    return static_cast<unsigned>(((hash >> 32) * parts) >> 32);
+}
 
 // The processors this process may run on.
 unsigned available_cores() {
@@ -96,6 +102,12 @@ BlockEngine::~BlockEngine() {
     for (unsigned k = 0; tables_ != nullptr && k < jobs_; ++k)
         tables_[k].~Table();
     std::free(tables_);
+    for (unsigned k = 0; k < part_count_; ++k)
+        parts_[k].~Table();
+    std::free(parts_);
+    std::free(part_at_);
+    std::free(firsts_);
+    std::free(taken_);
     for (std::size_t k = 0; slots_ != nullptr && k < slot_count_; ++k) {
         std::free(slots_[k].bytes);
         slots_[k].~Block();
@@ -267,11 +279,23 @@ void BlockEngine::count_into(Block &block, WordCounts &table) {
     done_.notify_all();
 }
 
-// A counting thread: its queued blocks (jobs apart), into its table, until the engine stops.
+// A counting thread: its queued blocks (jobs apart), into its table, until the engine stops or
+// every block is counted; then it merges its part.
 void BlockEngine::count_queued(unsigned thread, WordCounts &table) {
     std::unique_lock<std::mutex> lock(mutex_);
     for (std::size_t next = tables_from_ + thread;; next += jobs_) {
-        work_.wait(lock, [&] { return stopping_ || failed_ || next < queue_end_; });
+        work_.wait(lock, [&] { return stopping_ || failed_ || merging_ || next < queue_end_; });
+        if (merging_) { // set only when no block is left and none failed
+            lock.unlock();
+            mark_parts(thread);
+            lock.lock();
+            if (++marked_ == part_count_)
+                work_.notify_all();
+            work_.wait(lock, [&] { return marked_ == part_count_; });
+            lock.unlock();
+            merge_part(thread);
+            return;
+        }
         if (stopping_ || failed_)
             return;
         Block &block = slot(next);
@@ -287,12 +311,126 @@ Ending BlockEngine::finish() {
     for (std::size_t n = recorded_; n < handed_; ++n)
         if (!keep_record(n))
             return kOutOfMemory;
+    return started_ == 0 || merge_tables() ? kGoOn : kOutOfMemory;
+}
+
+// The threads' tables merged in parts, a part a thread (merge_part), and the parts' words put
+// into the run's table in the order of the text: the k-th entry of the records marked as a
+// first appearance in part p is that part's entry k.
+bool BlockEngine::merge_tables() {
+    constexpr std::size_t kPartAhead = 4;
+    std::size_t entries = 0;
+    for (std::size_t n = 0; n < handed_; ++n)
+        entries += records_[n].last - records_[n].first;
+    parts_ = static_cast<Table *>(std::calloc(started_, sizeof(Table)));
+    part_at_ = static_cast<std::uint16_t *>(std::calloc(entries + 1, sizeof *part_at_));
+    firsts_ = static_cast<unsigned char *>(std::calloc(entries + 1, 1));
+    taken_ = static_cast<std::size_t *>(std::calloc(started_, sizeof(std::size_t)));
+    if (parts_ == nullptr || part_at_ == nullptr || firsts_ == nullptr || taken_ == nullptr)
+        return false;
+    for (unsigned k = 0; k < started_; ++k)
+        new (&parts_[k]) Table();
+    part_count_ = started_;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        merging_ = true;
+        work_.notify_all();
+        done_.wait(lock, [&] { return parts_done_ == part_count_; });
+        if (failed_)
+            return false;
+    }
+    // Words counted into the run's table before are looked up; else every word is new there.
+    const bool look_up = total_.size() != 0;
+    std::size_t words = total_.size();
+    for (unsigned k = 0; k < part_count_; ++k)
+        words += parts_[k].words.size();
+    if (look_up && !total_.reserve(words))
+        return false;
+    std::size_t at = 0;
     for (std::size_t n = 0; n < handed_; ++n) {
         const Record &r = records_[n];
-        if (r.table != nullptr && !total_.merge(*r.table, r.first, r.last))
-            return kOutOfMemory;
+        for (std::size_t k = r.first; k < r.last; ++k, ++at) {
+            if (firsts_[at] == 0)
+                continue;
+            const unsigned p = part_at_[at];
+            const WordCounts &part = parts_[p].words;
+            if (taken_[p] + kPartAhead < part.size()) // the parts' entries were written elsewhere
+                part.prefetch_entry(taken_[p] + kPartAhead);
+            if (!(look_up ? total_.merge(part, taken_[p], taken_[p] + 1)
+                          : total_.append(part, taken_[p])))
+                return false;
+            ++taken_[p];
+        }
     }
-    return kGoOn;
+    return true;
+}
+
+// Writes the part of each entry of the thread's table, where the records place it.
+void BlockEngine::mark_parts(unsigned thread) {
+    const WordCounts &table = tables_[thread].words;
+    std::size_t at = 0;
+    for (std::size_t n = 0; n < handed_; ++n) {
+        const Record &r = records_[n];
+        for (std::size_t k = r.first; r.table == &table && k < r.last; ++k)
+            part_at_[at + (k - r.first)] =
+                static_cast<std::uint16_t>(part_of(table.word_hash(k), part_count_));
+        at += r.last - r.first;
+    }
+}
+
+// The entries of the records in their order, those of one part alone.
+class BlockEngine::PartEntries {
+  public:
+    PartEntries(const BlockEngine &engine, unsigned part) : engine_(engine), part_(part) {
+        k_ = engine.handed_ != 0 ? engine.records_[0].first : 0;
+    }
+    // The next entry: its table, its number there and its place in the records.
+    bool next(const WordCounts **table, std::size_t *k, std::size_t *at) {
+        for (; n_ < engine_.handed_; k_ = ++n_ < engine_.handed_ ? engine_.records_[n_].first : 0) {
+            const Record &r = engine_.records_[n_];
+            while (k_ < r.last) {
+                const std::size_t here = at_++, number = k_++;
+                if (engine_.part_at_[here] == part_) {
+                    *table = r.table;
+                    *k = number;
+                    *at = here;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+  private:
+    const BlockEngine &engine_;
+    unsigned part_;
+    std::size_t n_ = 0, k_ = 0, at_ = 0;
+};
+
+// Merges, in the order of the text, every block's new words that are of this part into the
+// part's table, marking those new to it. The entries are asked for a few words ahead, so that
+// their cache misses overlap.
+void BlockEngine::merge_part(unsigned part) {
+    constexpr int kAhead = 16;
+    WordCounts &words = parts_[part].words;
+    PartEntries ahead(*this, part), entries(*this, part);
+    const WordCounts *table = nullptr;
+    std::size_t k = 0, at = 0;
+    for (int d = 0; d < kAhead && ahead.next(&table, &k, &at); ++d)
+        table->prefetch_entry(k);
+    bool merged = true;
+    while (merged && entries.next(&table, &k, &at)) {
+        merged = words.merge_marking(*table, k, &firsts_[at]);
+        if (ahead.next(&table, &k, &at))
+            table->prefetch_entry(k);
+    }
+    merged = merged && words.flush();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++parts_done_;
+        failed_ = failed_ || !merged;
+    }
+    done_.notify_all();
 }
 
 std::size_t block_size_from_environment() {

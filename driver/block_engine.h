@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -60,6 +61,7 @@ class BlockEngine {
     struct Record;
     struct Table;
     struct Block;
+    class PartEntries;
 
     Block &slot(std::size_t number) const;
     bool make_parts();
@@ -69,6 +71,9 @@ class BlockEngine {
     bool start_thread(unsigned thread);
     void count_into(Block &block, WordCounts &table);
     void count_queued(unsigned thread, WordCounts &table);
+    bool merge_tables();
+    void mark_parts(unsigned thread);
+    void merge_part(unsigned part);
 
     BlockCount count_;
     WordCounts &total_;
@@ -95,6 +100,18 @@ class BlockEngine {
     std::condition_variable done_; // a block counted
     std::size_t queue_end_ = 0;    // the blocks queued are numbered below
     bool failed_ = false, stopping_ = false;
+    bool merging_ = false;    // every block counted: the threads merge their parts
+    unsigned marked_ = 0;     // the threads' tables whose entries' parts are written
+    unsigned parts_done_ = 0; // the parts merged
+
+    // The merge of the tables (merge_tables): a part a thread; for each entry of the records,
+    // in their order, its part, and whether its word first appears there; the entries of each
+    // part taken.
+    Table *parts_ = nullptr;
+    unsigned part_count_ = 0;
+    std::uint16_t *part_at_ = nullptr;
+    unsigned char *firsts_ = nullptr;
+    std::size_t *taken_ = nullptr;
 };
 
 } // namespace lexomat

@@ -31,6 +31,17 @@ inline void prefetch(const void *p) {
 #endif
 }
 
+// Writes a zero into every page of a block fresh from calloc, so that no page is first mapped
+// for a read and then copied on its first write: under threads that copy costs every core the
+// process runs on a TLB flush. The writes are volatile, or the compiler would drop them as
+// writes of what calloc has written.
+inline void write_first(void *block, std::size_t size) {
+    constexpr std::size_t kPage = 4096; // the smallest page of the targets
+    auto *bytes = static_cast<volatile unsigned char *>(block);
+    for (std::size_t at = 0; at < size; at += kPage)
+        bytes[at] = 0;
+}
+
 // Writes n in decimal at p; returns the end.
 inline char *put_number(char *p, std::uint64_t n) {
     char digits[20];
@@ -53,6 +64,20 @@ LEXOMAT_HASH_WRAPS std::uint64_t WordCounts::own_hash(const WordKey &key) {
     h ^= key.unit[3] * 0xD6E8FEB86659FD93u;
     h ^= h >> 29;
     return h * 0xBF58476D1CE4E5B9u;
+}
+
+void WordCounts::prefetch_entry(std::size_t n) const {
+    prefetch(&entry(n));
+}
+
+LEXOMAT_HASH_WRAPS std::uint64_t WordCounts::word_hash(std::size_t n) const {
+    const Entry &e = entry(n);
+    std::uint64_t h = e.unit[0] * 0xD6E8FEB86659FD93u;
+    h ^= e.unit[1] * 0x9E3779B97F4A7C15u;
+    h ^= e.unit[2] * 0xBF58476D1CE4E5B9u;
+    h ^= (e.unit[3] & kWordBits) * 0xC2B2AE3D27D4EB4Fu;
+    h ^= h >> 31;
+    return h * 0x94D049BB133111EBu;
 }
 
 WordCounts::~WordCounts() {
@@ -113,6 +138,7 @@ bool WordCounts::grow_slots() {
     auto *slots = static_cast<Slot *>(std::calloc(wanted, sizeof(Slot)));
     if (slots == nullptr)
         return false;
+    write_first(slots, wanted * sizeof(Slot));
     const std::size_t old_count = slots_ != nullptr ? slot_count_ : 0;
     for (std::size_t k = 0; k < old_count; ++k) {
         const Slot slot = slots_[k];
@@ -158,8 +184,9 @@ bool WordCounts::add_entry(const WordKey &key) {
 // keeps the word in the ring of the words given: its home slot is fetched now, kEntryLag words
 // later the entry that slot names, and kLag words later the word is counted, with both most likely
 // in the cache by then.
-bool WordCounts::give_next(std::uint64_t n) {
-    Given &given = given_[(first_given_ + given_count_) % kRing];
+template <bool kMarks> bool WordCounts::give_next(std::uint64_t n, unsigned char *first) {
+    const std::size_t at = (first_given_ + given_count_) % kRing;
+    Given &given = given_[at];
     // The table's own hash inline, a test's through its pointer.
     const std::uint64_t hash = hash_ == own_hash ? own_hash(given.key) : hash_(given.key);
     if (given_count_ == 0 && slot_count_ <= kDirectSlots) {
@@ -171,8 +198,10 @@ bool WordCounts::give_next(std::uint64_t n) {
                     return add_count(e, slot.entry - 1, n);
             }
         }
-        return count(given.key, hash, n);
+        return count(given.key, hash, n, first);
     }
+    if constexpr (kMarks)
+        marks_[at] = first;
     given.hash = hash;
     given.count = n;
     given.entry = nullptr;
@@ -189,21 +218,35 @@ bool WordCounts::give_next(std::uint64_t n) {
     if (given_count_ <= kLag)
         return true;
     Given &next = given_[first_given_];
+    unsigned char *const mark = kMarks ? marks_[first_given_] : nullptr;
+    if constexpr (kMarks)
+        marks_[first_given_] = nullptr;
     first_given_ = (first_given_ + 1) % kRing;
     --given_count_;
     // The entry fetched is the word's when it holds the word and its slot the word's tag.
     if (next.entry != nullptr && next.home.tag == static_cast<std::uint32_t>(next.hash >> 32) &&
         same_word(next.entry->unit, next.key, kWordBits))
         return add_count(*next.entry, next.home.entry - 1, next.count);
-    return count(next.key, next.hash, next.count);
+    return count(next.key, next.hash, next.count, mark);
+}
+
+template bool WordCounts::give_next<false>(std::uint64_t, unsigned char *);
+
+bool WordCounts::reserve(std::size_t words) {
+    while (slots_ == nullptr || words > slot_count_ / 2)
+        if (!grow_slots())
+            return false;
+    return true;
 }
 
 bool WordCounts::flush() {
     bool counted = true;
     for (; given_count_ > 0 && counted; --given_count_) {
         const Given &next = given_[first_given_];
+        unsigned char *const mark = marks_[first_given_];
+        marks_[first_given_] = nullptr;
         first_given_ = (first_given_ + 1) % kRing;
-        counted = count(next.key, next.hash, next.count);
+        counted = count(next.key, next.hash, next.count, mark);
     }
     given_count_ = 0;
     return counted;
@@ -213,8 +256,36 @@ bool WordCounts::merge(const WordCounts &other, std::size_t first, std::size_t l
     assert(&other != this && first <= last && last <= other.size_);
     for (std::size_t k = first; k < last; ++k) {
         next_key() = other.key_at(k);
-        if (!give_next(other.count_at(k)))
+        if (!give_next<false>(other.count_at(k), nullptr))
             return false;
+    }
+    return true;
+}
+
+bool WordCounts::merge_marking(const WordCounts &other, std::size_t n, unsigned char *first) {
+    assert(&other != this && n < other.size_);
+    next_key() = other.key_at(n);
+    return give_next<true>(other.count_at(n), first);
+}
+
+bool WordCounts::append(const WordCounts &other, std::size_t n) {
+    assert(&other != this && n < other.size_ && given_count_ == 0);
+    if (size_ >= kMaxWords || !add_entry(other.key_at(n)))
+        return false;
+    return add_count(entry(size_ - 1), size_ - 1, other.count_at(n));
+}
+
+// Puts the entries appended since the last lookup into the index, in their order.
+bool WordCounts::index_rest() {
+    for (; indexed_ < size_; ++indexed_) {
+        if ((slots_ == nullptr || indexed_ + 1 > slot_count_ / 2) && !grow_slots())
+            return false;
+        const std::uint64_t hash = hash_(key_at(indexed_));
+        std::size_t i = home(hash);
+        while (slots_[i].entry != 0)
+            i = (i + 1) & (slot_count_ - 1);
+        slots_[i] = {static_cast<std::uint32_t>(hash >> 32),
+                     static_cast<std::uint32_t>(indexed_ + 1)};
     }
     return true;
 }
@@ -226,7 +297,7 @@ bool WordCounts::merge(const WordCounts &other) {
     for (std::size_t k = 0; k < other.given_count_; ++k) {
         const Given &g = other.given_[(other.first_given_ + k) % kRing];
         next_key() = g.key;
-        if (!give_next(g.count))
+        if (!give_next<false>(g.count, nullptr))
             return false;
     }
     return true;
@@ -235,7 +306,11 @@ bool WordCounts::merge(const WordCounts &other) {
 // Adds n to the word's count, or stores the word with count n. A probe that met every slot
 // finds the index full, which its growth at half full rules out: the word is refused rather
 // than the probe going round for ever.
-bool WordCounts::count(const WordKey &key, std::uint64_t hash, std::uint64_t n) {
+bool WordCounts::count(const WordKey &key, std::uint64_t hash, std::uint64_t n,
+                       unsigned char *first) {
+    // A word appended is not in the index yet, and its lookup ends here: the index takes it now.
+    if (indexed_ != size_ && !index_rest())
+        return false;
     const auto tag = static_cast<std::uint32_t>(hash >> 32);
     std::size_t i = 0;
     if (slots_ != nullptr) {
@@ -262,7 +337,10 @@ bool WordCounts::count(const WordKey &key, std::uint64_t hash, std::uint64_t n) 
     }
     if (!add_entry(key))
         return false;
+    if (first != nullptr)
+        *first = 1;
     slots_[i] = {tag, static_cast<std::uint32_t>(size_)};
+    indexed_ = size_;
     return add_count(entry(size_ - 1), size_ - 1, n);
 }
 

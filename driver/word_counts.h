@@ -66,7 +66,7 @@ class WordCounts {
     // is not copied again; add_next() then counts it as add would. Until then the table keeps
     // no other word there.
     WordKey &next_key() { return given_[(first_given_ + given_count_) % kRing].key; }
-    bool add_next() { return give_next(1); }
+    bool add_next() { return give_next<false>(1, nullptr); }
 
     // Adds every word of other, in other's order, with its count; false when memory ran out
     // (the words before stay counted).
@@ -75,8 +75,22 @@ class WordCounts {
     // The same for other's entries first to last - 1 alone, each with its count in other.
     bool merge(const WordCounts &other, std::size_t first, std::size_t last);
 
+    // Adds other's entry n with its count, as merge does, and sets *first to 1 if the word is
+    // new to this table, when it is counted (by flush at the latest).
+    bool merge_marking(const WordCounts &other, std::size_t n, unsigned char *first);
+
+    // Adds other's entry n with its count as a new word, without looking for it: for a word
+    // the table is known not to hold, with no word given and not counted. The index takes the
+    // words appended when the table next looks a word up. False when memory ran out or the
+    // table holds kMaxWords words.
+    bool append(const WordCounts &other, std::size_t n);
+
     // Counts the words not counted yet; false when memory ran out.
     bool flush();
+
+    // Makes the index as large as `words` distinct words want, at once rather than doubling as
+    // they come; false when memory ran out (the table stays as it was).
+    bool reserve(std::size_t words);
 
     // How each byte of a word is written: as spelling[byte] (1 to kMaxSpelled bytes).
     static constexpr int kMaxSpelled = 2;
@@ -98,6 +112,13 @@ class WordCounts {
 
     // The count of entry n (below size()), entries numbered from 0 in order of first appearance.
     std::uint64_t frequency(std::size_t n) const { return count_at(n); }
+
+    // Asks for entry n's memory, which a read of it soon will find in the cache.
+    void prefetch_entry(std::size_t n) const;
+
+    // A hash of entry n's word, the same in every table and apart from the index's own: it
+    // shares the words out among tables, each word to one.
+    std::uint64_t word_hash(std::size_t n) const;
 
     // Calls visit(key, count) for every word counted, in order.
     template <typename Visit> void each(Visit visit) const {
@@ -175,9 +196,10 @@ class WordCounts {
     std::size_t home(std::uint64_t hash) const {
         return static_cast<std::size_t>((hash >> 32) >> (32 - index_bits_));
     }
-    bool give_next(std::uint64_t count);
-    bool count(const WordKey &key, std::uint64_t hash, std::uint64_t n);
+    template <bool kMarks> bool give_next(std::uint64_t count, unsigned char *first);
+    bool count(const WordKey &key, std::uint64_t hash, std::uint64_t n, unsigned char *first);
     bool grow_slots();
+    bool index_rest();
     bool add_entry(const WordKey &key);
 
     Hash hash_ = own_hash;
@@ -190,7 +212,9 @@ class WordCounts {
     std::uint64_t *high_counts_[kChunks] = {}; // counts >> (64 - kCountShift), or null
     std::size_t size_ = 0;                     // the words stored
     Given given_[kRing] = {};
+    unsigned char *marks_[kRing] = {}; // of merge_marking: where a given word's newness goes
     std::size_t first_given_ = 0, given_count_ = 0; // the words given and not counted
+    std::size_t indexed_ = 0;                       // the words below it are in the index
 };
 
 } // namespace lexomat

@@ -378,6 +378,11 @@ std::vector<OptionCase> option_cases() {
         // the last one.
         listed("SeveralFiles", none, {"the cat\n", "cat dog", "\n"},
                {{"the", 1, 0}, {"cat", 2, 0}, {"dog", 1, 0}}, done),
+        // A file of one block, then one of several that repeats its words: the blocks of the
+        // second find the words of the first (Blocks100).
+        listed("OneBlockThenSeveral", none,
+               {"one two\n", "three two\n" + repeat("one\n", 40) + "four\n"},
+               {{"one", 41, 0}, {"two", 2, 0}, {"three", 1, 0}, {"four", 1, 0}}, done),
         listed("NoWordAcrossFiles", en, {"ab", "cd"}, {{"ab", 1, 0}, {"cd", 1, 0}}, ""),
         listed("LastFileDecidesTheMessage", none, {"\n", "x"}, {{"x", 1, 512}}, ""),
         // Runs of letters longer than the blocks the file is read in, and lead bytes at a

@@ -183,6 +183,41 @@ TEST(TableMerge, AddsTheOtherTablesWordsInItsOrder) {
     }
 }
 
+// A merge that marks: each of the other table's words is marked where it is new to the table,
+// and counted as merge counts it. An append takes words as new without a lookup; the index
+// takes them at the next lookup, so that a word given again is found, not stored twice.
+TEST(TableMerge, MarksTheNewWordsAndIndexesTheAppendedOnesAtTheNextLookup) {
+    for (const int n : {10, 40000}) { // counted at once, and counted some words later
+        SCOPED_TRACE(n);
+        const std::vector<std::string> old_words = distinct(n, "a"),
+                                       other_words = concat(distinct(n, "b"), old_words);
+        WordCounts table, other;
+        for (const std::string &w : old_words)
+            ASSERT_TRUE(table.add(key(w)));
+        for (const std::string &w : concat(other_words, other_words))
+            ASSERT_TRUE(other.add(key(w)));
+        ASSERT_TRUE(table.flush() && other.flush());
+        std::vector<unsigned char> marks(other.size(), 0);
+        for (std::size_t k = 0; k < other.size(); ++k)
+            ASSERT_TRUE(table.merge_marking(other, k, &marks[k]));
+        ASSERT_TRUE(table.flush());
+        for (std::size_t k = 0; k < other.size(); ++k)
+            ASSERT_EQ(marks[k], k < static_cast<std::size_t>(n) ? 1 : 0) << "entry " << k;
+        expect_rows(rows_of(table),
+                    expected_rows(concat(old_words, concat(other_words, other_words))));
+
+        WordCounts appended;
+        for (std::size_t k = 0; k < other.size(); ++k)
+            ASSERT_TRUE(appended.append(other, k));
+        const std::vector<std::string> again = concat(distinct(n, "c"), other_words);
+        for (const std::string &w : again)
+            ASSERT_TRUE(appended.add(key(w)));
+        ASSERT_TRUE(appended.flush());
+        expect_rows(rows_of(appended),
+                    expected_rows(concat(concat(other_words, other_words), again)));
+    }
+}
+
 // A first chunk of one entry: chunk c holds 2^c entries, so a few thousand words fill the
 // first and the last entry of many chunks, and every chunk in turn until the last is full and
 // the next word is refused, the words before it all listed.
