@@ -339,6 +339,11 @@ bool BlockEngine::merge_tables() {
         if (failed_)
             return false;
     }
+    // The threads' tables are read no more: their memory goes back before the run's table grows.
+    for (unsigned k = 0; k < jobs_; ++k) {
+        tables_[k].~Table();
+        new (&tables_[k]) Table();
+    }
     // Words counted into the run's table before are looked up; else every word is new there.
     const bool look_up = total_.size() != 0;
     std::size_t words = total_.size();

@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "listing.h"
 
 namespace lexomat {
@@ -40,6 +44,25 @@ inline void write_first(void *block, std::size_t size) {
     auto *bytes = static_cast<volatile unsigned char *>(block);
     for (std::size_t at = 0; at < size; at += kPage)
         bytes[at] = 0;
+}
+
+// Asks the system for large pages under a large block: a table that outgrows the caches is
+// read at random, and with small pages nearly every read also misses the TLB.
+inline void ask_large_pages(void *block, std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    if (size < 2 * kLargePage)
+        return;
+    // The large pages that lie wholly within the block.
+    const auto start =
+        (reinterpret_cast<std::uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(kLargePage - 1);
+    if (end > start)
+        (void)madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)size;
+#endif
 }
 
 // Writes n in decimal at p; returns the end.
@@ -138,6 +161,7 @@ bool WordCounts::grow_slots() {
     auto *slots = static_cast<Slot *>(std::calloc(wanted, sizeof(Slot)));
     if (slots == nullptr)
         return false;
+    ask_large_pages(slots, wanted * sizeof(Slot));
     write_first(slots, wanted * sizeof(Slot));
     const std::size_t old_count = slots_ != nullptr ? slot_count_ : 0;
     for (std::size_t k = 0; k < old_count; ++k) {
@@ -169,6 +193,7 @@ bool WordCounts::add_entry(const WordKey &key) {
         if (block == nullptr)
             return false;
         chunk_blocks_[c] = block;
+        ask_large_pages(block, (entries + 1) * sizeof(Entry));
         // The bytes up to the first multiple of the entries' size, counted from the address.
         const std::size_t past = reinterpret_cast<std::uintptr_t>(block) % sizeof(Entry);
         chunks_[c] = reinterpret_cast<Entry *>(static_cast<unsigned char *>(block) +
