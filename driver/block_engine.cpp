@@ -391,7 +391,7 @@ class BlockEngine::PartEntries {
     }
     // The next entry: its table, its number there and its place in the records.
     bool next(const WordCounts **table, std::size_t *k, std::size_t *at) {
-        for (; n_ < engine_.handed_; k_ = ++n_ < engine_.handed_ ? engine_.records_[n_].first : 0) {
+        while (n_ < engine_.handed_) {
             const Record &r = engine_.records_[n_];
             while (k_ < r.last) {
                 const std::size_t here = at_++, number = k_++;
@@ -402,6 +402,8 @@ class BlockEngine::PartEntries {
                     return true;
                 }
             }
+            if (++n_ < engine_.handed_)
+                k_ = engine_.records_[n_].first;
         }
         return false;
     }
