@@ -53,12 +53,13 @@ inline void ask_large_pages(void *block, std::size_t size) {
     constexpr std::size_t kLargePage = std::size_t{2} << 20;
     if (size < 2 * kLargePage)
         return;
-    // The large pages that lie wholly within the block.
-    const auto start =
-        (reinterpret_cast<std::uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(kLargePage - 1);
-    if (end > start)
-        (void)madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+    // The large pages that lie wholly within the block: the bytes up to the first, counted
+    // from the address, and the whole pages after them.
+    const std::size_t past = reinterpret_cast<std::uintptr_t>(block) % kLargePage;
+    const std::size_t skip = past == 0 ? 0 : kLargePage - past;
+    const std::size_t length = (size - skip) / kLargePage * kLargePage;
+    if (length != 0)
+        (void)madvise(static_cast<unsigned char *>(block) + skip, length, MADV_HUGEPAGE);
 #else
     (void)block;
     (void)size;
