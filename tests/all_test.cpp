@@ -378,6 +378,9 @@ std::vector<OptionCase> option_cases() {
         // the last one.
         listed("SeveralFiles", none, {"the cat\n", "cat dog", "\n"},
                {{"the", 1, 0}, {"cat", 2, 0}, {"dog", 1, 0}}, done),
+        // Blocks filled to their last byte by a piece and a short one (Blocks7): a word of the
+        // first piece is read past the block's end, where the block keeps its slack.
+        modelled("PiecesFillTheirBlocks", none, "abc\nde\nabc\nde\n"),
         // A file of one block, then one of several that repeats its words: the blocks of the
         // second find the words of the first (Blocks100).
         listed("OneBlockThenSeveral", none,

@@ -54,8 +54,10 @@ GuardedBlock guarded[kGuarded];
 // C runtime's own frees (the lock's own making among them) never wait for it.
 std::atomic<int> guarded_live{0};
 
-// A zero-filled block of nmemb * size bytes that ends, rounded up to 16 bytes, against an
-// inaccessible page; from the real calloc when the size overflows or every record is taken.
+// A zero-filled block of nmemb * size bytes that ends against an inaccessible page; from the
+// real calloc when the size overflows or every record is taken. It starts at a multiple of the
+// largest power of two up to 16 that divides its size, which is the alignment of any array of
+// one type that fills it, so that a byte block of odd size ends right at the page.
 void *guarded_calloc(std::size_t nmemb, std::size_t size) {
     GuardedBlock *record = nullptr;
     for (GuardedBlock &g : guarded)
@@ -64,7 +66,11 @@ void *guarded_calloc(std::size_t nmemb, std::size_t size) {
     if (record == nullptr || (size != 0 && nmemb > SIZE_MAX / size))
         return __real_calloc(nmemb, size);
     using namespace lexomat_test::guard_pages;
-    const std::size_t bytes = (nmemb * size + 15) / 16 * 16;
+    const std::size_t wanted = nmemb * size;
+    std::size_t align = 16;
+    while (align > 1 && wanted % align != 0)
+        align /= 2;
+    const std::size_t bytes = (wanted + align - 1) / align * align;
     const std::size_t page = page_size();
     const std::size_t pages = bytes == 0 ? 1 : (bytes + page - 1) / page;
     unsigned char *map = reserve_inaccessible((pages + 1) * page);

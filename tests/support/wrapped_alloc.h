@@ -3,8 +3,8 @@
 // wrapped_alloc.cpp before reaching the real allocator, which records it and can make it fail.
 // The wrappers record only between start() and stop(), and never allocate themselves. A block
 // given while they record ends against an inaccessible page (guarded_bytes.h), so that a read
-// or write even one byte past its end, rounded up to 16 bytes, stops the test at once; it is
-// zero-filled as calloc's, and aligned for any type.
+// or write even one byte past its end stops the test at once; it is zero-filled as calloc's,
+// and aligned for any array of one type of its size.
 #ifndef LEXOMAT_TESTS_WRAPPED_ALLOC_H
 #define LEXOMAT_TESTS_WRAPPED_ALLOC_H
 
