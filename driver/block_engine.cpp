@@ -345,11 +345,13 @@ bool BlockEngine::merge_tables() {
         new (&tables_[k]) Table();
     }
     // Words counted into the run's table before are looked up; else every word is new there.
+    // The index is made for the fewest distinct words there can be: the parts' words are
+    // distinct, but may be the table's.
     const bool look_up = total_.size() != 0;
-    std::size_t words = total_.size();
+    std::size_t words = 0;
     for (unsigned k = 0; k < part_count_; ++k)
         words += parts_[k].words.size();
-    if (look_up && !total_.reserve(words))
+    if (look_up && !total_.reserve(std::max(words, total_.size())))
         return false;
     std::size_t at = 0;
     for (std::size_t n = 0; n < handed_; ++n) {

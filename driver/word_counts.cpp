@@ -41,8 +41,13 @@ inline void prefetch(const void *p) {
 // writes of what calloc has written.
 inline void write_first(void *block, std::size_t size) {
     constexpr std::size_t kPage = 4096; // the smallest page of the targets
+    if (size == 0)
+        return;
     auto *bytes = static_cast<volatile unsigned char *>(block);
-    for (std::size_t at = 0; at < size; at += kPage)
+    bytes[0] = 0;
+    // Then the first byte of every page after the block's first, counted from the address.
+    const std::size_t past = reinterpret_cast<std::uintptr_t>(block) % kPage;
+    for (std::size_t at = kPage - past; at < size; at += kPage)
         bytes[at] = 0;
 }
 
@@ -270,11 +275,12 @@ bool WordCounts::flush() {
     for (; given_count_ > 0 && counted; --given_count_) {
         const Given &next = given_[first_given_];
         unsigned char *const mark = marks_[first_given_];
-        marks_[first_given_] = nullptr;
         first_given_ = (first_given_ + 1) % kRing;
         counted = count(next.key, next.hash, next.count, mark);
     }
     given_count_ = 0;
+    for (unsigned char *&mark : marks_) // none left behind, by a failure either
+        mark = nullptr;
     return counted;
 }
 

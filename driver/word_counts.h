@@ -76,7 +76,8 @@ class WordCounts {
     bool merge(const WordCounts &other, std::size_t first, std::size_t last);
 
     // Adds other's entry n with its count, as merge does, and sets *first to 1 if the word is
-    // new to this table, when it is counted (by flush at the latest).
+    // new to this table, when it is counted (by flush at the latest). Until that flush the
+    // table takes its words this way alone.
     bool merge_marking(const WordCounts &other, std::size_t n, unsigned char *first);
 
     // Adds other's entry n with its count as a new word, without looking for it: for a word
