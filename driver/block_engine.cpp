@@ -319,9 +319,14 @@ Ending BlockEngine::finish() {
 // first appearance in part p is that part's entry k.
 bool BlockEngine::merge_tables() {
     constexpr std::size_t kPartAhead = 4;
+    // The records of blocks with new words, kept in their order: tiny blocks make many empty
+    // ones, which no thread need go over.
     std::size_t entries = 0;
     for (std::size_t n = 0; n < handed_; ++n)
-        entries += records_[n].last - records_[n].first;
+        if (records_[n].last != records_[n].first) {
+            entries += records_[n].last - records_[n].first;
+            records_[filled_++] = records_[n];
+        }
     parts_ = static_cast<Table *>(std::calloc(started_, sizeof(Table)));
     part_at_ = static_cast<std::uint16_t *>(std::calloc(entries + 1, sizeof *part_at_));
     firsts_ = static_cast<unsigned char *>(std::calloc(entries + 1, 1));
@@ -354,7 +359,7 @@ bool BlockEngine::merge_tables() {
     if (look_up && !total_.reserve(std::max(words, total_.size())))
         return false;
     std::size_t at = 0;
-    for (std::size_t n = 0; n < handed_; ++n) {
+    for (std::size_t n = 0; n < filled_; ++n) {
         const Record &r = records_[n];
         for (std::size_t k = r.first; k < r.last; ++k, ++at) {
             if (firsts_[at] == 0)
@@ -376,7 +381,7 @@ bool BlockEngine::merge_tables() {
 void BlockEngine::mark_parts(unsigned thread) {
     const WordCounts &table = tables_[thread].words;
     std::size_t at = 0;
-    for (std::size_t n = 0; n < handed_; ++n) {
+    for (std::size_t n = 0; n < filled_; ++n) {
         const Record &r = records_[n];
         for (std::size_t k = r.first; r.table == &table && k < r.last; ++k)
             part_at_[at + (k - r.first)] =
@@ -389,11 +394,11 @@ void BlockEngine::mark_parts(unsigned thread) {
 class BlockEngine::PartEntries {
   public:
     PartEntries(const BlockEngine &engine, unsigned part) : engine_(engine), part_(part) {
-        k_ = engine.handed_ != 0 ? engine.records_[0].first : 0;
+        k_ = engine.filled_ != 0 ? engine.records_[0].first : 0;
     }
     // The next entry: its table, its number there and its place in the records.
     bool next(const WordCounts **table, std::size_t *k, std::size_t *at) {
-        while (n_ < engine_.handed_) {
+        while (n_ < engine_.filled_) {
             const Record &r = engine_.records_[n_];
             while (k_ < r.last) {
                 const std::size_t here = at_++, number = k_++;
@@ -404,7 +409,7 @@ class BlockEngine::PartEntries {
                     return true;
                 }
             }
-            if (++n_ < engine_.handed_)
+            if (++n_ < engine_.filled_)
                 k_ = engine_.records_[n_].first;
         }
         return false;

@@ -109,6 +109,7 @@ class BlockEngine {
     // part taken.
     Table *parts_ = nullptr;
     unsigned part_count_ = 0;
+    std::size_t filled_ = 0; // the records with entries, first in records_ once merged
     std::uint16_t *part_at_ = nullptr;
     unsigned char *firsts_ = nullptr;
     std::size_t *taken_ = nullptr;
