@@ -35,6 +35,13 @@ inline void prefetch(const void *p) {
 #endif
 }
 
+// The bytes from p to the first address at a multiple of m (a power of two), counted from the
+// address: 0 when p stands at one.
+inline std::size_t to_multiple(const void *p, std::size_t m) {
+    const std::size_t past = reinterpret_cast<std::uintptr_t>(p) % m;
+    return past == 0 ? 0 : m - past;
+}
+
 // Writes a zero into every page of a block fresh from calloc, so that no page is first mapped
 // for a read and then copied on its first write: under threads that copy costs every core the
 // process runs on a TLB flush. The writes are volatile, or the compiler would drop them as
@@ -44,10 +51,8 @@ inline void write_first(void *block, std::size_t size) {
     if (size == 0)
         return;
     auto *bytes = static_cast<volatile unsigned char *>(block);
-    bytes[0] = 0;
-    // Then the first byte of every page after the block's first, counted from the address.
-    const std::size_t past = reinterpret_cast<std::uintptr_t>(block) % kPage;
-    for (std::size_t at = kPage - past; at < size; at += kPage)
+    bytes[0] = 0; // and then the first byte of every page that starts in the block
+    for (std::size_t at = to_multiple(block, kPage); at < size; at += kPage)
         bytes[at] = 0;
 }
 
@@ -58,10 +63,8 @@ inline void ask_large_pages(void *block, std::size_t size) {
     constexpr std::size_t kLargePage = std::size_t{2} << 20;
     if (size < 2 * kLargePage)
         return;
-    // The large pages that lie wholly within the block: the bytes up to the first, counted
-    // from the address, and the whole pages after them.
-    const std::size_t past = reinterpret_cast<std::uintptr_t>(block) % kLargePage;
-    const std::size_t skip = past == 0 ? 0 : kLargePage - past;
+    // The large pages that lie wholly within the block.
+    const std::size_t skip = to_multiple(block, kLargePage);
     const std::size_t length = (size - skip) / kLargePage * kLargePage;
     if (length != 0)
         (void)madvise(static_cast<unsigned char *>(block) + skip, length, MADV_HUGEPAGE);
@@ -200,10 +203,8 @@ bool WordCounts::add_entry(const WordKey &key) {
             return false;
         chunk_blocks_[c] = block;
         ask_large_pages(block, (entries + 1) * sizeof(Entry));
-        // The bytes up to the first multiple of the entries' size, counted from the address.
-        const std::size_t past = reinterpret_cast<std::uintptr_t>(block) % sizeof(Entry);
         chunks_[c] = reinterpret_cast<Entry *>(static_cast<unsigned char *>(block) +
-                                               (past == 0 ? 0 : sizeof(Entry) - past));
+                                               to_multiple(block, sizeof(Entry)));
     }
     Entry &e = chunks_[c][size_ - before];
     e = {{key.unit[0], key.unit[1], key.unit[2], key.unit[3] & kWordBits}};
