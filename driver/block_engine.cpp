@@ -93,14 +93,11 @@ BlockEngine::~BlockEngine() {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
-    wake_all();
+    work_.notify_all();
     for (unsigned k = 0; k < started_; ++k) {
         threads_[k].join();
         threads_[k].~thread();
     }
-    for (unsigned k = 0; wakes_ != nullptr && k < jobs_; ++k)
-        wakes_[k].~condition_variable();
-    std::free(wakes_);
     std::free(threads_);
     for (unsigned k = 0; tables_ != nullptr && k < jobs_; ++k)
         tables_[k].~Table();
@@ -135,19 +132,13 @@ bool BlockEngine::make_parts() {
         return true;
     threads_ = static_cast<std::thread *>(std::calloc(jobs_, sizeof(std::thread)));
     tables_ = static_cast<Table *>(std::calloc(jobs_, sizeof(Table)));
-    wakes_ =
-        static_cast<std::condition_variable *>(std::calloc(jobs_, sizeof(std::condition_variable)));
-    if (threads_ == nullptr || tables_ == nullptr || wakes_ == nullptr) {
-        std::free(tables_); // nothing made in them yet
+    if (threads_ == nullptr || tables_ == nullptr) {
+        std::free(tables_); // no table made in it yet
         tables_ = nullptr;
-        std::free(wakes_);
-        wakes_ = nullptr;
         return false;
     }
-    for (unsigned k = 0; k < jobs_; ++k) {
+    for (unsigned k = 0; k < jobs_; ++k)
         new (&tables_[k]) Table();
-        new (&wakes_[k]) std::condition_variable();
-    }
     return true;
 }
 
@@ -253,13 +244,7 @@ void BlockEngine::hand_on(Block &block, bool last) {
         block.state = Block::kQueued;
         queue_end_ = block.number + 1;
     }
-    wakes_[thread].notify_one(); // its thread alone waits for it
-}
-
-// Wakes every counting thread: the engine stops, or they merge.
-void BlockEngine::wake_all() {
-    for (unsigned k = 0; k < started_; ++k)
-        wakes_[k].notify_all();
+    work_.notify_all();
 }
 
 // Starts the counting thread of that number; false when no thread is to be had (no memory for
@@ -299,15 +284,14 @@ void BlockEngine::count_into(Block &block, WordCounts &table) {
 void BlockEngine::count_queued(unsigned thread, WordCounts &table) {
     std::unique_lock<std::mutex> lock(mutex_);
     for (std::size_t next = tables_from_ + thread;; next += jobs_) {
-        wakes_[thread].wait(lock,
-                            [&] { return stopping_ || failed_ || merging_ || next < queue_end_; });
+        work_.wait(lock, [&] { return stopping_ || failed_ || merging_ || next < queue_end_; });
         if (merging_) { // set only when no block is left and none failed
             lock.unlock();
             mark_parts(thread);
             lock.lock();
             if (++marked_ == part_count_)
-                wake_all();
-            wakes_[thread].wait(lock, [&] { return marked_ == part_count_; });
+                work_.notify_all();
+            work_.wait(lock, [&] { return marked_ == part_count_; });
             lock.unlock();
             merge_part(thread);
             return;
@@ -355,7 +339,7 @@ bool BlockEngine::merge_tables() {
     {
         std::unique_lock<std::mutex> lock(mutex_);
         merging_ = true;
-        wake_all();
+        work_.notify_all();
         done_.wait(lock, [&] { return parts_done_ == part_count_; });
         if (failed_)
             return false;

@@ -71,7 +71,6 @@ class BlockEngine {
     bool start_thread(unsigned thread);
     void count_into(Block &block, WordCounts &table);
     void count_queued(unsigned thread, WordCounts &table);
-    void wake_all();
     bool merge_tables();
     void mark_parts(unsigned thread);
     void merge_part(unsigned part);
@@ -84,8 +83,6 @@ class BlockEngine {
     Block *slots_ = nullptr;
     std::thread *threads_ = nullptr;
     Table *tables_ = nullptr; // one a thread
-    // One a thread, which it waits on: its block queued, the engine stopping, the merge.
-    std::condition_variable *wakes_ = nullptr;
     unsigned started_ = 0;
     bool made_ = false;        // the parts tried
     Block *current_ = nullptr; // the block count_file reads in
@@ -99,6 +96,7 @@ class BlockEngine {
 
     // Shared with the counting threads, under mutex_ (with the slots' states and records).
     std::mutex mutex_;
+    std::condition_variable work_; // a block queued, or the engine stopping
     std::condition_variable done_; // a block counted
     std::size_t queue_end_ = 0;    // the blocks queued are numbered below
     bool failed_ = false, stopping_ = false;
