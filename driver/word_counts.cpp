@@ -214,8 +214,8 @@ bool WordCounts::add_entry(const WordKey &key) {
 
 // Counts the word at next_key(), n times. A small index is counted into at once. A larger one
 // keeps the word in the ring of the words given: its home slot is fetched now, kEntryLag words
-// later the entry that slot names, and kLag words later the word is counted, with both most likely
-// in the cache by then.
+// later the entry of the first slot of its run with its tag, and kLag words later the word is
+// counted, with both most likely in the cache by then.
 template <bool kMarks> bool WordCounts::give_next(std::uint64_t n, unsigned char *first) {
     const std::size_t at = (first_given_ + given_count_) % kRing;
     Given &given = given_[at];
@@ -240,8 +240,14 @@ template <bool kMarks> bool WordCounts::give_next(std::uint64_t n, unsigned char
     ++given_count_;
     prefetch(&slots_[home(hash)]);
     if (given_count_ > kEntryLag) {
+        // The entry fetched is that of the first slot of the word's run with its tag: a word
+        // that linear probing put past its home is found there too.
         Given &soon = given_[(first_given_ + given_count_ - 1 - kEntryLag) % kRing];
-        soon.home = slots_[home(soon.hash)];
+        const auto tag = static_cast<std::uint32_t>(soon.hash >> 32);
+        std::size_t i = home(soon.hash);
+        while (slots_[i].entry != 0 && slots_[i].tag != tag)
+            i = (i + 1) & (slot_count_ - 1);
+        soon.home = slots_[i];
         if (soon.home.entry != 0) {
             soon.entry = &entry(soon.home.entry - 1);
             prefetch(soon.entry);

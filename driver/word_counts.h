@@ -144,7 +144,7 @@ class WordCounts {
     struct Given {
         WordKey key;
         std::uint64_t hash, count;
-        Slot home;    // its home slot as it was when its entry was fetched
+        Slot home;    // the first slot from its home with its tag or empty, when it was fetched
         Entry *entry; // that slot's entry (entries never move), or null
     };
 

@@ -75,6 +75,11 @@ std::vector<std::string> distinct(int n, const std::string &stem = "w") {
 std::uint64_t last_slot(const WordKey &) {
     return ~std::uint64_t{0};
 }
+// The last slot for a home while the index has at most 2^16 slots, with tags that differ: a
+// probe for a word walks the run past the words of other tags.
+std::uint64_t last_slot_own_tags(const WordKey &k) {
+    return ~std::uint64_t{0} << 48 | (WordCounts::own_hash(k) & 0xFFFF) << 32;
+}
 // Sixteen hashes, by the word's second byte: groups of words that share home and tag, their
 // runs of slots merging and running past the last slot.
 std::uint64_t second_byte(const WordKey &k) {
@@ -135,6 +140,9 @@ std::vector<TableCase> table_cases() {
         // and 1025 words the index grows, and every slot wraps again there.
         {"WrapPastTheLastSlot", last_slot, concat(distinct(1100), distinct(1100))},
         {"SixteenHashes", second_byte, concat(distinct(700), distinct(700))},
+        // The same past the size counted into at once, where a word's entry is fetched ahead
+        // from the first slot of its run with its tag.
+        {"WrapPastTheLastSlotAhead", last_slot_own_tags, concat(distinct(9000), distinct(9000))},
         // The table's own hash through many growths, past the size counted into at once.
         {"OwnHash", WordCounts::own_hash, many},
     };
