@@ -385,36 +385,76 @@ bool WordCounts::count(const WordKey &key, std::uint64_t hash, std::uint64_t n,
 
 bool WordCounts::write_rows(std::FILE *out, const std::uint32_t *order,
                             const Spelling *spelling) const {
-    // A row is at most 20 + 2 + 29 * kMaxSpelled + 2 + 20 + 5 bytes; the buffer is written out
-    // when it may not hold the next.
-    constexpr std::size_t kBuffer = 1 << 16, kRow = 49 + kMaxLength * kMaxSpelled;
+    // A row is at most 20 + 2 + 29 * kMaxSpelled + 2 + 20 + 5 bytes, and a word's bytes are
+    // written 8 at a time, up to 7 past its end; the buffer is written out when it may not
+    // hold the next row.
+    constexpr std::size_t kBuffer = 1 << 16, kRow = 49 + kMaxLength * kMaxSpelled + 8;
     char buffer[kBuffer] = {};
     char *p = buffer;
+    // The row's number in decimal, counted up in place: its digits end at number_end.
+    char number[20] = {};
+    char *const number_end = number + sizeof number;
+    char *number_start = number_end - 1;
+    *number_start = '0';
     for (std::size_t n = 0; n < size_; ++n) {
-        const std::size_t at = order != nullptr ? order[n] : n;
-        const WordKey key = key_at(at);
-        const int length = key_length(key);
-        unsigned char word[kWordKeep + 1] = {};
-        for (int k = 0; k < length; ++k)
-            word[k] = key_byte(key, k);
-        p = put_number(p, n + 1);
+        for (char *d = number_end - 1;; --d) { // adds one
+            if (d < number_start) {
+                number_start = d;
+                *d = '1';
+                break;
+            }
+            if (*d != '9') {
+                ++*d;
+                break;
+            }
+            *d = '0';
+        }
+        const auto digits = static_cast<std::size_t>(number_end - number_start);
+        std::memcpy(p, number_start, digits);
+        p += digits;
         *p++ = ';';
         *p++ = '"';
+        const std::size_t at = order != nullptr ? order[n] : n;
+        const Entry &e = entry(at);
+        const std::uint64_t units[4] = {e.unit[0], e.unit[1], e.unit[2], e.unit[3] & kWordBits};
         if (spelling == nullptr) {
-            std::memcpy(p, word, static_cast<std::size_t>(length));
-            p += length;
+            // A word's bytes are never zero and its key is zero past its end: its units are
+            // written whole while they are full, the last one up to its highest byte that is
+            // not zero.
+            for (const std::uint64_t unit : units) {
+                for (int k = 0; k < 8; ++k)
+                    p[k] = static_cast<char>(unit >> 8 * k);
+                if ((unit >> 56) == 0) {
+                    int bytes = 0;
+                    while (bytes < 8 && (unit >> 8 * bytes) != 0)
+                        ++bytes;
+                    p += bytes;
+                    break;
+                }
+                p += 8;
+            }
         } else {
-            for (int k = 0; k < length; ++k) {
-                const Spelled &spelled = (*spelling)[word[k]];
+            for (int k = 0; k < kWordKeep; ++k) {
+                const auto byte = static_cast<unsigned char>(units[k / 8] >> 8 * (k % 8));
+                if (byte == 0)
+                    break;
+                const Spelled &spelled = (*spelling)[byte];
                 std::memcpy(p, spelled.bytes, spelled.size);
                 p += spelled.size;
             }
         }
         *p++ = '"';
         *p++ = ';';
-        p = put_number(p, count_at(at));
+        const std::uint64_t frequency = count_at(at);
+        if (frequency < 10)
+            *p++ = static_cast<char>('0' + frequency);
+        else
+            p = put_number(p, frequency);
         *p++ = ';';
-        p = put_number(p, static_cast<std::uint64_t>(word_status(word)));
+        // The word's first two bytes, which its status is judged by.
+        const unsigned char start[3] = {static_cast<unsigned char>(units[0]),
+                                        static_cast<unsigned char>(units[0] >> 8), 0};
+        p = put_number(p, static_cast<std::uint64_t>(word_status(start)));
         *p++ = '\n';
         if (static_cast<std::size_t>(p - buffer) > kBuffer - kRow) {
             const auto used = static_cast<std::size_t>(p - buffer);
