@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #if defined(__linux__)
 #include <sched.h>
@@ -67,6 +68,13 @@ struct BlockEngine::Table {
     unsigned char after[128];
 };
 
+// A counting thread, and the condition it alone waits on: a block of its own queued, the engine
+// stopping, the merge. Each its own, so that a block queued wakes its thread and no other.
+struct BlockEngine::Worker {
+    std::thread thread;
+    std::condition_variable wake;
+};
+
 struct BlockEngine::Block {
     enum State { kFree, kFilling, kQueued, kTaken, kCounted, kFailed };
     unsigned char *bytes = nullptr; // capacity bytes and kScanSlack behind them
@@ -93,12 +101,12 @@ BlockEngine::~BlockEngine() {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
-    work_.notify_all();
-    for (unsigned k = 0; k < started_; ++k) {
-        threads_[k].join();
-        threads_[k].~thread();
-    }
-    std::free(threads_);
+    wake_all();
+    for (unsigned k = 0; k < started_; ++k)
+        workers_[k].thread.join();
+    for (unsigned k = 0; workers_ != nullptr && k < jobs_; ++k)
+        workers_[k].~Worker();
+    std::free(workers_);
     for (unsigned k = 0; tables_ != nullptr && k < jobs_; ++k)
         tables_[k].~Table();
     std::free(tables_);
@@ -120,7 +128,7 @@ BlockEngine::Block &BlockEngine::slot(std::size_t number) const {
     return slots_[number % slot_count_];
 }
 
-// The slots, the threads' places and the tables of the counting threads.
+// The slots, the counting threads' places and their tables.
 bool BlockEngine::make_parts() {
     made_ = true;
     slots_ = static_cast<Block *>(std::calloc(slot_count_, sizeof(Block)));
@@ -130,15 +138,19 @@ bool BlockEngine::make_parts() {
         new (&slots_[k]) Block();
     if (jobs_ == 1)
         return true;
-    threads_ = static_cast<std::thread *>(std::calloc(jobs_, sizeof(std::thread)));
+    workers_ = static_cast<Worker *>(std::calloc(jobs_, sizeof(Worker)));
     tables_ = static_cast<Table *>(std::calloc(jobs_, sizeof(Table)));
-    if (threads_ == nullptr || tables_ == nullptr) {
-        std::free(tables_); // no table made in it yet
+    if (workers_ == nullptr || tables_ == nullptr) {
+        std::free(workers_); // nothing made in them yet
+        workers_ = nullptr;
+        std::free(tables_);
         tables_ = nullptr;
         return false;
     }
-    for (unsigned k = 0; k < jobs_; ++k)
+    for (unsigned k = 0; k < jobs_; ++k) {
+        new (&workers_[k]) Worker();
         new (&tables_[k]) Table();
+    }
     return true;
 }
 
@@ -244,7 +256,13 @@ void BlockEngine::hand_on(Block &block, bool last) {
         block.state = Block::kQueued;
         queue_end_ = block.number + 1;
     }
-    work_.notify_all();
+    workers_[thread].wake.notify_one(); // its thread alone waits for it
+}
+
+// Wakes every counting thread: the engine stops, or they merge.
+void BlockEngine::wake_all() {
+    for (unsigned k = 0; k < started_; ++k)
+        workers_[k].wake.notify_all();
 }
 
 // Starts the counting thread of that number; false when no thread is to be had (no memory for
@@ -254,7 +272,7 @@ bool BlockEngine::start_thread(unsigned thread) {
 #if defined(__cpp_exceptions)
     try {
 #endif
-        new (&threads_[thread])
+        workers_[thread].thread =
             std::thread([this, thread, &table] { count_queued(thread, table); });
 #if defined(__cpp_exceptions)
     } catch (...) {
@@ -282,16 +300,17 @@ void BlockEngine::count_into(Block &block, WordCounts &table) {
 // A counting thread: its queued blocks (jobs apart), into its table, until the engine stops or
 // every block is counted; then it merges its part.
 void BlockEngine::count_queued(unsigned thread, WordCounts &table) {
+    std::condition_variable &wake = workers_[thread].wake;
     std::unique_lock<std::mutex> lock(mutex_);
     for (std::size_t next = tables_from_ + thread;; next += jobs_) {
-        work_.wait(lock, [&] { return stopping_ || failed_ || merging_ || next < queue_end_; });
+        wake.wait(lock, [&] { return stopping_ || failed_ || merging_ || next < queue_end_; });
         if (merging_) { // set only when no block is left and none failed
             lock.unlock();
             mark_parts(thread);
             lock.lock();
             if (++marked_ == part_count_)
-                work_.notify_all();
-            work_.wait(lock, [&] { return marked_ == part_count_; });
+                wake_all();
+            wake.wait(lock, [&] { return marked_ == part_count_; });
             lock.unlock();
             merge_part(thread);
             return;
@@ -339,7 +358,7 @@ bool BlockEngine::merge_tables() {
     {
         std::unique_lock<std::mutex> lock(mutex_);
         merging_ = true;
-        work_.notify_all();
+        wake_all();
         done_.wait(lock, [&] { return parts_done_ == part_count_; });
         if (failed_)
             return false;

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 #include "program.h"
 #include "word_counts.h"
@@ -61,6 +60,7 @@ class BlockEngine {
     struct Record;
     struct Table;
     struct Block;
+    struct Worker;
     class PartEntries;
 
     Block &slot(std::size_t number) const;
@@ -71,6 +71,7 @@ class BlockEngine {
     bool start_thread(unsigned thread);
     void count_into(Block &block, WordCounts &table);
     void count_queued(unsigned thread, WordCounts &table);
+    void wake_all();
     bool merge_tables();
     void mark_parts(unsigned thread);
     void merge_part(unsigned part);
@@ -81,8 +82,8 @@ class BlockEngine {
     std::size_t block_size_ = 0;
     std::size_t slot_count_ = 2;
     Block *slots_ = nullptr;
-    std::thread *threads_ = nullptr;
-    Table *tables_ = nullptr; // one a thread
+    Worker *workers_ = nullptr; // one a thread
+    Table *tables_ = nullptr;   // one a thread
     unsigned started_ = 0;
     bool made_ = false;        // the parts tried
     Block *current_ = nullptr; // the block count_file reads in
@@ -96,7 +97,6 @@ class BlockEngine {
 
     // Shared with the counting threads, under mutex_ (with the slots' states and records).
     std::mutex mutex_;
-    std::condition_variable work_; // a block queued, or the engine stopping
     std::condition_variable done_; // a block counted
     std::size_t queue_end_ = 0;    // the blocks queued are numbered below
     bool failed_ = false, stopping_ = false;

@@ -70,8 +70,7 @@ inline constexpr std::size_t kSeparatorCount = sizeof kSeparators / sizeof kSepa
 inline const char *const kFillers[] = {" ", "a", "-", "\xE0", "ab ", "0"};
 inline constexpr std::size_t kFillerCount = sizeof kFillers / sizeof kFillers[0];
 
-inline constexpr std::size_t kMaxFile = 1u << 17;       // the largest file a program writes
-inline constexpr std::size_t kTinyBlockFile = 1u << 13; // the largest with blocks under 16 bytes
+inline constexpr std::size_t kMaxFile = 1u << 17; // the largest file a program writes
 
 // The program is a series of operations, each a byte (its value modulo 16) and its operands;
 // missing bytes read as zero and the program ends with its bytes:
@@ -344,17 +343,13 @@ inline int test_one_input_with_options(const std::uint8_t *data, std::size_t siz
     if (size < 2)
         return 0;
     const DrawnOptions drawn = draw_options(data[0]);
-    const char *block_size = kBlockSizes[data[1] >> 4];
-    std::string file = file_of(data, size);
-    // Blocks of a few bytes make a block of nearly every word, each handed to a thread in turn:
-    // their file is kept short enough to be run within the fuzzer's time for an input.
-    if (*block_size != 0 && std::atoi(block_size) < 16 && file.size() > kTinyBlockFile)
-        file.resize(kTinyBlockFile);
+    const std::string file = file_of(data, size);
     std::vector<std::string> files = {file};
     if (drawn.halves)
         files = {file.substr(0, file.size() / 2), file.substr(file.size() / 2)};
     std::vector<std::string> args = program_model::arguments_of(drawn.dictionary);
     args.push_back("--jobs=" + std::to_string(1 + (data[1] >> 1) % 8));
+    const char *block_size = kBlockSizes[data[1] >> 4];
     set_variable("LEXOMAT_BLOCK_SIZE", block_size);
     const Outcome got = run_program(program, files, args);
     set_variable("LEXOMAT_BLOCK_SIZE", "");

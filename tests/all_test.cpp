@@ -257,8 +257,7 @@ TEST_P(Option, InProcessTwice) {
         LEXOMAT_EXPECT_SAME_TEXT(r.out, c.want.out) << "the listing";
         LEXOMAT_EXPECT_SAME_TEXT(r.err, c.want.err) << "the message";
         EXPECT_EQ(r.exit_code, c.want.exit_code);
-        EXPECT_GE(r.live_blocks, 0);
-        EXPECT_LE(r.live_blocks, programs::blocks_kept(row())) << "blocks from calloc not released";
+        EXPECT_EQ(r.live_blocks, 0) << "blocks from calloc not released";
         EXPECT_EQ(r.descriptors_left, 0) << "descriptors left open";
         EXPECT_EQ(r.own_out, "") << "on this process's standard output";
         EXPECT_EQ(r.own_err, "") << "on this process's standard error";
@@ -440,7 +439,7 @@ std::vector<OptionCase> option_cases() {
         usage_error("FlagWithAValue", {"--help=all"}, "option '--help' takes no value"),
         // --jobs: taken from 1 to 256, in either form, the last one counting; the listing is
         // the same whatever the threads. The last is 1, so that no row's run starts more
-        // threads than its row says (on Windows the thread library keeps a block for each).
+        // threads than its row says.
         {"JobsTakenAndNoOtherEffect",
          {"--jobs=007", "--letters=en", "--jobs", "256", kFiles[0], "--jobs=1"},
          {"b a a\n"},

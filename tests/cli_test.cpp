@@ -69,8 +69,6 @@ TEST_P(Ending, EndsWithItsMessageAndLeavesNothingOpen) {
 
 TEST_P(Ending, InProcessTwiceReleasesEverythingAndWritesOnlyItsStreams) {
     const EndingCase &c = GetParam();
-    if (kWindows && programs::row_threads(*c.program) > 1 && c.fail_call != 0)
-        GTEST_SKIP() << "the thread library's own calls are wrapped too, and counted";
     const std::vector<std::string> args = arguments();
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("run " + std::to_string(round) + " in this process");
@@ -79,9 +77,7 @@ TEST_P(Ending, InProcessTwiceReleasesEverythingAndWritesOnlyItsStreams) {
         LEXOMAT_EXPECT_SAME_TEXT(r.out, c.out) << "the listing";
         LEXOMAT_EXPECT_SAME_TEXT(r.err, c.err) << "the message";
         EXPECT_EQ(r.exit_code, c.exit_code);
-        EXPECT_GE(r.live_blocks, 0);
-        EXPECT_LE(r.live_blocks, programs::blocks_kept(*c.program))
-            << "blocks from calloc not released";
+        EXPECT_EQ(r.live_blocks, 0) << "blocks from calloc not released";
         EXPECT_EQ(r.descriptors_left, 0) << "descriptors left open";
         EXPECT_EQ(r.own_out, "") << "on this process's standard output";
         EXPECT_EQ(r.own_err, "") << "on this process's standard error";
@@ -146,8 +142,11 @@ std::vector<EndingCase> ending_cases() {
         {"AllListedWithoutClosingMessage", all, {kInput}, "the cat", 0, false, listed, "",
          x::success},
         {"AllListingLost", all, {kInput}, kTwoWords, 0, true, "", lost, x::io_or_memory},
-        // On seven threads with blocks of 100 bytes the same endings: every calloc failing
-        // (here the slots of the blocks, the first block, a table of a thread) is "No Memory.".
+        // On seven threads with blocks of 100 bytes the same endings: every calloc failing is
+        // "No Memory.": the first, the slots of the blocks; the fourth, the first block; the
+        // twelfth, with threads counting, a later block or the index or words of a thread's
+        // table, whichever the threads' timing makes twelfth. Only the program's own calls are
+        // counted, on every platform (failalloc.h).
         {"AllSevenJobsListed", seven, {kInput}, words_over, 0, false, listing(rows_over), done,
          x::success},
         {"AllSevenJobsWithoutClosingMessage", &kSevenJobsTinyBlocks, {"--jobs=7", kInput},

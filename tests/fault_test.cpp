@@ -48,9 +48,7 @@ const auto kLongWords = distinct_words(
 // Allocation-failure sweep: each calloc of a run fails in turn. lexomat's first is its table,
 // every later one a word buffer; lexomat-all's are its blocks, its index and its words' storage
 // as they grow, and on several threads its threads and their tables too, every one of them
-// "No Memory". Not on several threads on Windows: there the test build's wrapped calloc also
-// takes the calls of the thread library linked into it (winpthreads), which does not survive
-// the failure of some of them as a thread starts.
+// "No Memory".
 
 // lexomat-all on seven threads with blocks of 100 bytes, and on two with blocks of 1000.
 const Program kSevenJobs = programs::all_counting("--jobs=7", "100");
@@ -66,8 +64,6 @@ class AllocationSweep : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(AllocationSweep, EveryFailedCallocEndsWithItsMessage) {
     const SweepCase &c = GetParam();
-    if (kWindows && programs::row_threads(*c.which) > 1)
-        GTEST_SKIP() << "the thread library's own calls are wrapped too";
     const std::string file = Scratch::get().file(c.input);
     const program_model::Outcome success = programs::outcome(*c.which, c.input);
     ASSERT_EQ(success.exit_code, exit_code::success) << "a fixture of this sweep is listed";

@@ -2,7 +2,8 @@
  * failalloc linked into a test-only build of lexomat with -Wl,--wrap=calloc: every calloc call
  * of the program's own code comes here first (see failalloc.h). Calls the C library makes
  * before this file's constructor has run are not counted, so that the first counted call is
- * the program's own, as with the preloaded library.
+ * the program's own, as with the preloaded library; a thread library linked in calls calloc
+ * past this wrapper (tests/CMakeLists.txt).
  */
 #include "failalloc.h"
 

@@ -69,27 +69,6 @@ inline const Program kAllModes[] = {
     all_counting("--jobs=1", "7"),
 };
 
-// The threads a row's run may start (its --jobs).
-inline int row_threads(const Program &row) {
-    int threads = 0;
-    for (const std::string &argument : row.arguments)
-        if (argument.rfind("--jobs=", 0) == 0)
-            threads = std::stoi(argument.substr(7));
-    return threads;
-}
-
-// The blocks from calloc that a run in a test's own process may leave to the C runtime: the
-// Windows thread library (winpthreads) keeps the block it makes for each thread, and the test's
-// wrappers see its calls too.
-inline int blocks_kept(const Program &row) {
-#ifdef _WIN32
-    return row_threads(row);
-#else
-    (void)row;
-    return 0;
-#endif
-}
-
 // A row's name for a test: the program's, and its way of counting ("Jobs7Blocks100").
 inline std::string row_name(const Program &row) {
     std::string name = row.name;
