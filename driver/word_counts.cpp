@@ -445,11 +445,11 @@ bool WordCounts::write_rows(std::FILE *out, const std::uint32_t *order,
         }
         *p++ = '"';
         *p++ = ';';
-        const std::uint64_t frequency = count_at(at);
-        if (frequency < 10)
-            *p++ = static_cast<char>('0' + frequency);
+        const std::uint64_t times = count_at(at);
+        if (times < 10)
+            *p++ = static_cast<char>('0' + times);
         else
-            p = put_number(p, frequency);
+            p = put_number(p, times);
         *p++ = ';';
         // The word's first two bytes, which its status is judged by.
         const unsigned char start[3] = {static_cast<unsigned char>(units[0]),
