@@ -78,7 +78,7 @@ std::uint64_t last_slot(const WordKey &) {
 // The last slot for a home while the index has at most 2^16 slots, with tags that differ: a
 // probe for a word walks the run past the words of other tags.
 std::uint64_t last_slot_own_tags(const WordKey &k) {
-    return ~std::uint64_t{0} << 48 | (WordCounts::own_hash(k) & 0xFFFF) << 32;
+    return 0xFFFF000000000000u | (WordCounts::own_hash(k) & 0xFFFF) << 32;
 }
 // Sixteen hashes, by the word's second byte: groups of words that share home and tag, their
 // runs of slots merging and running past the last slot.
