@@ -416,12 +416,12 @@ bool WordCounts::write_rows(std::FILE *out, const std::uint32_t *order,
         *p++ = '"';
         const std::size_t at = order != nullptr ? order[n] : n;
         const Entry &e = entry(at);
-        const std::uint64_t units[4] = {e.unit[0], e.unit[1], e.unit[2], e.unit[3] & kWordBits};
+        const WordKey word = {{e.unit[0], e.unit[1], e.unit[2], e.unit[3] & kWordBits}};
         if (spelling == nullptr) {
             // A word's bytes are never zero and its key is zero past its end: its units are
             // written whole while they are full, the last one up to its highest byte that is
             // not zero.
-            for (const std::uint64_t unit : units) {
+            for (const std::uint64_t unit : word.unit) {
                 for (int k = 0; k < 8; ++k)
                     p[k] = static_cast<char>(unit >> 8 * k);
                 if ((unit >> 56) == 0) {
@@ -435,7 +435,7 @@ bool WordCounts::write_rows(std::FILE *out, const std::uint32_t *order,
             }
         } else {
             for (int k = 0; k < kWordKeep; ++k) {
-                const auto byte = static_cast<unsigned char>(units[k / 8] >> 8 * (k % 8));
+                const unsigned char byte = key_byte(word, k);
                 if (byte == 0)
                     break;
                 const Spelled &spelled = (*spelling)[byte];
@@ -452,8 +452,7 @@ bool WordCounts::write_rows(std::FILE *out, const std::uint32_t *order,
             p = put_number(p, times);
         *p++ = ';';
         // The word's first two bytes, which its status is judged by.
-        const unsigned char start[3] = {static_cast<unsigned char>(units[0]),
-                                        static_cast<unsigned char>(units[0] >> 8), 0};
+        const unsigned char start[3] = {key_byte(word, 0), key_byte(word, 1), 0};
         p = put_number(p, static_cast<std::uint64_t>(word_status(start)));
         *p++ = '\n';
         if (static_cast<std::size_t>(p - buffer) > kBuffer - kRow) {
