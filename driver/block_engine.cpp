@@ -1,15 +1,25 @@
 // The block engine (block_engine.h). count_file, on the calling thread, reads each block in a
-// slot of a ring and hands it on here to a counting thread, the blocks in turn, which counts it
-// into a table of its own: the words new to that table in a block are the entries added during
-// that block, in their order in the text. At the end the threads merge the tables in parts, each
-// word to one part by its hash: each thread goes over the blocks' new words in the order of the
-// text and merges those of its part into a table of the part, so that a part holds each of its
-// words where it first appears with the sum of its counts in every table. The parts' words then
-// go into the run's table in the order of their first appearance. The blocks go to the threads in
-// turn, not to whichever is free, so that every run of a text makes the same allocations (a test
-// fails each in turn) and the threads' shares are even. Until a file ends in a block of its own,
-// every block goes straight into the run's table, so that a text of one block starts no thread, and
-// with one job no block ever goes elsewhere. Every block, record and table comes from calloc.
+// slot of a ring and hands it on here to a counting thread, the blocks in turn. The threads count
+// in one of two ways, chosen once, when the first block goes to them, from a sample of its words:
+//
+// - Into tables of their own, when the words of the sample repeat: each thread counts its blocks
+//   into its table, and the words new to that table in a block are the entries added during that
+//   block, in their order in the text. At the end the threads merge the tables in parts, each word
+//   to one part by its hash: each thread goes over the blocks' new words in the order of the text
+//   and merges those of its part into a table of the part, marking those new to it.
+// - By parts, when nearly every word of the sample is new, as in a text of a very large
+//   vocabulary, where every thread's table would hold nearly every word: the thread of a block
+//   shares its words out among the parts (WordRouter), and every thread counts its part's words
+//   of each block, the blocks in order, into its part's table, marking those new to it. Once every
+//   part has counted a block, the parts of its new words are listed in the order of the text.
+//
+// Either way a part holds each of its words where it first appears in the text, with the sum of
+// its counts, and the parts' words then go into the run's table in the order of their first
+// appearance. The blocks go to the threads in turn, not to whichever is free, so that every run of
+// a text makes the same allocations (a test fails each in turn) and the threads' shares are even.
+// Until a file ends in a block of its own, every block goes straight into the run's table, so that
+// a text of one block starts no thread, and with one job no block ever goes elsewhere. Every
+// block, record and table comes from calloc.
 #include "block_engine.h"
 
 #include <algorithm>
@@ -35,7 +45,7 @@ constexpr std::size_t kLargestBlock = std::size_t{1} << 30; // of a size the tes
 
 constexpr Ending kOutOfMemory = {kNoMemory, kIoOrMemory};
 
-// The part, of parts, that a word of that hash (WordCounts::word_hash) is merged in.
+// The part, of parts, that a word of that hash (WordCounts::share_hash) is counted in.
 unsigned part_of(std::uint64_t hash, unsigned parts) {
     return static_cast<unsigned>(((hash >> 32) * parts) >> 32);
 }
@@ -51,16 +61,81 @@ unsigned available_cores() {
     return cores != 0 ? cores : 1;
 }
 
+// Gives *array room for `wanted` items of `size` bytes, `kept` of them kept, at least doubling
+// the room it has, *room.
+bool grow_array(void **array, std::size_t *room, std::size_t wanted, std::size_t kept,
+                std::size_t size) {
+    const std::size_t most = PTRDIFF_MAX / size; // the largest object there can be
+    std::size_t more = *room != 0 ? *room : 1024;
+    while (more < wanted && more <= most / 2)
+        more *= 2;
+    if (more < wanted || more > most)
+        return false;
+    void *bytes = std::calloc(more, size);
+    if (bytes == nullptr)
+        return false;
+    if (kept != 0)
+        std::memcpy(bytes, *array, kept * size);
+    std::free(*array);
+    *array = bytes;
+    *room = more;
+    return true;
+}
+
+template <typename T>
+bool grow_to(T **array, std::size_t *room, std::size_t wanted, std::size_t kept) {
+    void *bytes = *array;
+    if (!grow_array(&bytes, room, wanted, kept, sizeof(T)))
+        return false;
+    *array = static_cast<T *>(bytes);
+    return true;
+}
+
 } // namespace
 
-// Where a block's new words stand: the entries first to last - 1 of a table (none: the block
-// went straight into the run's table, or it was empty).
+WordRouter::~WordRouter() {
+    for (unsigned k = 0; shares_ != nullptr && k < parts_; ++k) {
+        std::free(shares_[k].units);
+        std::free(shares_[k].lengths);
+    }
+    std::free(shares_);
+    std::free(parts_of_);
+}
+
+bool WordRouter::start(unsigned parts) {
+    if (shares_ == nullptr) {
+        shares_ = static_cast<Share *>(std::calloc(parts, sizeof(Share)));
+        if (shares_ == nullptr)
+            return false;
+        for (unsigned k = 0; k < parts; ++k)
+            new (&shares_[k]) Share();
+        parts_ = parts;
+    }
+    for (unsigned k = 0; k < parts_; ++k)
+        shares_[k].words = shares_[k].used = shares_[k].firsts = 0;
+    words_ = 0;
+    return true;
+}
+
+// Room for one more word in the block and in the share, and for four more units.
+bool WordRouter::grow(Share &share) {
+    return (words_ < room_ || grow_to(&parts_of_, &room_, words_ + 1, words_)) &&
+           (share.words < share.room ||
+            grow_to(&share.lengths, &share.room, share.words + 1, share.words)) &&
+           (share.unit_room - share.used >= 4 ||
+            grow_to(&share.units, &share.unit_room, share.used + 4, share.used));
+}
+
+// Where a block's new words stand: counted into a thread's table, they are its entries first
+// to last - 1; shared out among the parts, parts[0..last) holds the part of each, in the order
+// of the text. None: the block went straight into the run's table, or it held no new word.
 struct BlockEngine::Record {
     const WordCounts *table;
     std::size_t first, last;
+    unsigned char *parts;
 };
 
-// A counting thread's table, apart from the others' by more than a cache line: each thread
+// A thread's table, or a part's, apart from the others' by more than a cache line: each thread
 // writes its table's queue on every word.
 struct BlockEngine::Table {
     unsigned char before[128];
@@ -68,25 +143,30 @@ struct BlockEngine::Table {
     unsigned char after[128];
 };
 
-// A counting thread, and the condition it alone waits on: a block of its own queued, the engine
-// stopping, the merge. Each its own, so that a block queued wakes its thread and no other.
+// A counting thread, and the condition it alone waits on: a block of its own queued, a block
+// whose words of its part it counts shared out, the engine stopping, the merge. Each its own, so
+// that a block queued wakes its thread and no other.
 struct BlockEngine::Worker {
     std::thread thread;
     std::condition_variable wake;
 };
 
 struct BlockEngine::Block {
-    enum State { kFree, kFilling, kQueued, kTaken, kCounted, kFailed };
+    // Handed on, a block is queued and taken by its thread, which counts it, or shares its words
+    // out (kShared) for every part to count them.
+    enum State { kFree, kFilling, kQueued, kTaken, kShared, kCounted, kFailed };
     unsigned char *bytes = nullptr; // capacity bytes and kScanSlack behind them
     std::size_t capacity = 0;
     std::size_t size = 0;   // the block's text
     std::size_t number = 0; // its place in the run
     State state = kFree;
-    Record record = {nullptr, 0, 0};
+    WordRouter words;        // its words shared out
+    unsigned parts_left = 0; // the parts that have yet to count them
+    Record record = {nullptr, 0, 0, nullptr};
 };
 
 BlockEngine::BlockEngine(BlockCount count, const BlockSettings &settings, WordCounts &total)
-    : count_(count), total_(total) {
+    : count_(count), total_(total), sharing_setting_(settings.sharing) {
     // --jobs is 1 to kMaxJobs (options.h); the cores are at least 1.
     const unsigned wanted = settings.jobs != 0 ? settings.jobs : available_cores();
     jobs_ = std::min(wanted, static_cast<unsigned>(kMaxJobs));
@@ -107,20 +187,22 @@ BlockEngine::~BlockEngine() {
     for (unsigned k = 0; workers_ != nullptr && k < jobs_; ++k)
         workers_[k].~Worker();
     std::free(workers_);
-    for (unsigned k = 0; tables_ != nullptr && k < jobs_; ++k)
+    for (unsigned k = 0; tables_ != nullptr && k < jobs_; ++k) {
         tables_[k].~Table();
-    std::free(tables_);
-    for (unsigned k = 0; k < part_count_; ++k)
         parts_[k].~Table();
+    }
+    std::free(tables_);
     std::free(parts_);
     std::free(part_at_);
     std::free(firsts_);
-    std::free(taken_);
     for (std::size_t k = 0; slots_ != nullptr && k < slot_count_; ++k) {
         std::free(slots_[k].bytes);
+        std::free(slots_[k].record.parts);
         slots_[k].~Block();
     }
     std::free(slots_);
+    for (std::size_t n = 0; n < recorded_; ++n)
+        std::free(records_[n].parts);
     std::free(records_);
 }
 
@@ -140,16 +222,20 @@ bool BlockEngine::make_parts() {
         return true;
     workers_ = static_cast<Worker *>(std::calloc(jobs_, sizeof(Worker)));
     tables_ = static_cast<Table *>(std::calloc(jobs_, sizeof(Table)));
-    if (workers_ == nullptr || tables_ == nullptr) {
+    parts_ = static_cast<Table *>(std::calloc(jobs_, sizeof(Table)));
+    if (workers_ == nullptr || tables_ == nullptr || parts_ == nullptr) {
         std::free(workers_); // nothing made in them yet
         workers_ = nullptr;
         std::free(tables_);
         tables_ = nullptr;
+        std::free(parts_);
+        parts_ = nullptr;
         return false;
     }
     for (unsigned k = 0; k < jobs_; ++k) {
         new (&workers_[k]) Worker();
         new (&tables_[k]) Table();
+        new (&parts_[k]) Table();
     }
     return true;
 }
@@ -173,7 +259,6 @@ bool BlockEngine::room(std::size_t rest, BlockRoom *room) {
     }
     block.number = number;
     block.state = Block::kFilling;
-    block.record = {nullptr, 0, 0};
     current_ = &block;
     *room = {block.bytes, block.capacity};
     return true;
@@ -198,18 +283,10 @@ bool BlockEngine::keep_record(std::size_t n) {
         if (failed_)
             return false;
     }
-    if (n == record_room_) {
-        const std::size_t more = record_room_ == 0 ? 64 : 2 * record_room_;
-        auto *records = static_cast<Record *>(std::calloc(more, sizeof(Record)));
-        if (records == nullptr)
-            return false;
-        if (n != 0)
-            std::memcpy(records, records_, n * sizeof(Record));
-        std::free(records_);
-        records_ = records;
-        record_room_ = more;
-    }
-    records_[n] = block.record;
+    if (n == record_room_ && !grow_to(&records_, &record_room_, n + 1, n))
+        return false;
+    records_[n] = block.record; // its list of parts is the records' now
+    block.record = {nullptr, 0, 0, nullptr};
     block.state = Block::kFree;
     recorded_ = n + 1;
     return true;
@@ -235,45 +312,84 @@ Ending BlockEngine::count(unsigned char *, std::size_t size, bool at_end) {
     return failed_ ? kOutOfMemory : kGoOn;
 }
 
-// Counts the block here, or queues it for its thread, which starts with its first block.
+// Counts the block here, or queues it for its thread. Counting into tables of their own, a
+// thread starts with its first block; sharing the words out, every thread starts with the
+// first block, since every part counts the words of every block.
 void BlockEngine::hand_on(Block &block, bool last) {
     ++handed_;
-    if ((last || jobs_ == 1) && !tables_used_) {
+    if ((last || jobs_ == 1) && !threaded_) {
         count_into(block, total_);
-        block.record = {nullptr, 0, 0}; // its words are in the run's table already
         return;
     }
-    if (!tables_used_)
-        tables_from_ = block.number;
-    tables_used_ = true;
-    const auto thread = static_cast<unsigned>((block.number - tables_from_) % jobs_);
-    if (thread == started_ && !start_thread(thread)) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        failed_ = true;
+    if (!threaded_) {
+        threaded_ = true;
+        threaded_from_ = block.number;
+        if (!choose_sharing(block))
+            fail();
+        while (sharing_ && !failed_ && started_ < jobs_ && start_thread(started_)) {
+        }
+        if (sharing_ && started_ < jobs_)
+            fail();
     }
+    const auto thread = static_cast<unsigned>((block.number - threaded_from_) % jobs_);
+    if (!sharing_ && thread == started_ && !start_thread(thread))
+        fail();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         block.state = Block::kQueued;
         queue_end_ = block.number + 1;
     }
-    workers_[thread].wake.notify_one(); // its thread alone waits for it
+    if (thread < started_)
+        workers_[thread].wake.notify_one(); // its thread alone waits for it
 }
 
-// Wakes every counting thread: the engine stops, or they merge.
+// Whether the threads share the words out among the parts, as the settings say or as a sample
+// of the first block's words suggests: when at least three in four of its words are distinct.
+// False when memory ran out.
+bool BlockEngine::choose_sharing(const Block &block) {
+    constexpr std::size_t kSample = std::size_t{64} << 10;
+    if (sharing_setting_ != BlockSettings::Sharing::kChosen) {
+        sharing_ = sharing_setting_ == BlockSettings::Sharing::kParts;
+        return true;
+    }
+    // The sample's end may fall inside a word, which a sample may do.
+    WordCounts sample;
+    if (!count_(block.bytes, std::min(block.size, kSample), sample) || !sample.flush())
+        return false;
+    std::uint64_t words = 0;
+    sample.each([&](const WordKey &, std::uint64_t times) { words += times; });
+    sharing_ = 4 * std::uint64_t{sample.size()} >= 3 * words && words != 0;
+    return true;
+}
+
+// Ends the counting: every thread and the reader stop waiting.
+void BlockEngine::fail() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failed_ = true;
+    }
+    done_.notify_all();
+    wake_all();
+}
+
+// Wakes every counting thread.
 void BlockEngine::wake_all() {
-    for (unsigned k = 0; k < started_; ++k)
+    for (unsigned k = 0; workers_ != nullptr && k < jobs_; ++k)
         workers_[k].wake.notify_all();
 }
 
 // Starts the counting thread of that number; false when no thread is to be had (no memory for
 // its stack or its state). Built without exceptions, that failure ends the process.
 bool BlockEngine::start_thread(unsigned thread) {
-    WordCounts &table = tables_[thread].words;
 #if defined(__cpp_exceptions)
     try {
 #endif
-        workers_[thread].thread =
-            std::thread([this, thread, &table] { count_queued(thread, table); });
+        workers_[thread].thread = std::thread([this, thread] {
+            if (sharing_)
+                share_and_count(thread);
+            else
+                count_queued(thread);
+        });
 #if defined(__cpp_exceptions)
     } catch (...) {
         return false;
@@ -290,19 +406,24 @@ void BlockEngine::count_into(Block &block, WordCounts &table) {
         block.size == 0 || (count_(block.bytes, block.size, table) && table.flush());
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        block.record = {&table, first, table.size()};
+        // Counted into the run's table, its words are there already.
+        block.record = &table != &total_ ? Record{&table, first, table.size(), nullptr}
+                                         : Record{nullptr, 0, 0, nullptr};
         block.state = counted ? Block::kCounted : Block::kFailed;
         failed_ = failed_ || !counted;
     }
     done_.notify_all();
 }
 
+// ---- Counting into the threads' tables ----------------------------------------------------------
+
 // A counting thread: its queued blocks (jobs apart), into its table, until the engine stops or
 // every block is counted; then it merges its part.
-void BlockEngine::count_queued(unsigned thread, WordCounts &table) {
+void BlockEngine::count_queued(unsigned thread) {
+    WordCounts &table = tables_[thread].words;
     std::condition_variable &wake = workers_[thread].wake;
     std::unique_lock<std::mutex> lock(mutex_);
-    for (std::size_t next = tables_from_ + thread;; next += jobs_) {
+    for (std::size_t next = threaded_from_ + thread;; next += jobs_) {
         wake.wait(lock, [&] { return stopping_ || failed_ || merging_ || next < queue_end_; });
         if (merging_) { // set only when no block is left and none failed
             lock.unlock();
@@ -325,19 +446,10 @@ void BlockEngine::count_queued(unsigned thread, WordCounts &table) {
     }
 }
 
-// Every block handed on counted, and merged into the run's table in the order of the text.
-Ending BlockEngine::finish() {
-    for (std::size_t n = recorded_; n < handed_; ++n)
-        if (!keep_record(n))
-            return kOutOfMemory;
-    return started_ == 0 || merge_tables() ? kGoOn : kOutOfMemory;
-}
-
 // The threads' tables merged in parts, a part a thread (merge_part), and the parts' words put
 // into the run's table in the order of the text: the k-th entry of the records marked as a
 // first appearance in part p is that part's entry k.
 bool BlockEngine::merge_tables() {
-    constexpr std::size_t kPartAhead = 4;
     // The records of blocks with new words, kept in their order: tiny blocks make many empty
     // ones, which no thread need go over.
     std::size_t entries = 0;
@@ -346,14 +458,10 @@ bool BlockEngine::merge_tables() {
             entries += records_[n].last - records_[n].first;
             records_[filled_++] = records_[n];
         }
-    parts_ = static_cast<Table *>(std::calloc(started_, sizeof(Table)));
     part_at_ = static_cast<std::uint16_t *>(std::calloc(entries + 1, sizeof *part_at_));
     firsts_ = static_cast<unsigned char *>(std::calloc(entries + 1, 1));
-    taken_ = static_cast<std::size_t *>(std::calloc(started_, sizeof(std::size_t)));
-    if (parts_ == nullptr || part_at_ == nullptr || firsts_ == nullptr || taken_ == nullptr)
+    if (part_at_ == nullptr || firsts_ == nullptr)
         return false;
-    for (unsigned k = 0; k < started_; ++k)
-        new (&parts_[k]) Table();
     part_count_ = started_;
     {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -368,32 +476,16 @@ bool BlockEngine::merge_tables() {
         tables_[k].~Table();
         new (&tables_[k]) Table();
     }
-    // Words counted into the run's table before are looked up; else every word is new there.
-    // The index is made for the fewest distinct words there can be: the parts' words are
-    // distinct, but may be the table's.
-    const bool look_up = total_.size() != 0;
-    std::size_t words = 0;
-    for (unsigned k = 0; k < part_count_; ++k)
-        words += parts_[k].words.size();
-    if (look_up && !total_.reserve(std::max(words, total_.size())))
-        return false;
-    std::size_t at = 0;
-    for (std::size_t n = 0; n < filled_; ++n) {
-        const Record &r = records_[n];
-        for (std::size_t k = r.first; k < r.last; ++k, ++at) {
-            if (firsts_[at] == 0)
-                continue;
-            const unsigned p = part_at_[at];
-            const WordCounts &part = parts_[p].words;
-            if (taken_[p] + kPartAhead < part.size()) // the parts' entries were written elsewhere
-                part.prefetch_entry(taken_[p] + kPartAhead);
-            if (!(look_up ? total_.merge(part, taken_[p], taken_[p] + 1)
-                          : total_.append(part, taken_[p])))
-                return false;
-            ++taken_[p];
+    return put_words([this](auto put) {
+        std::size_t at = 0;
+        for (std::size_t n = 0; n < filled_; ++n) {
+            const Record &r = records_[n];
+            for (std::size_t k = r.first; k < r.last; ++k, ++at)
+                if (firsts_[at] != 0 && !put(part_at_[at]))
+                    return false;
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 // Writes the part of each entry of the thread's table, where the records place it.
@@ -466,6 +558,158 @@ void BlockEngine::merge_part(unsigned part) {
     done_.notify_all();
 }
 
+// ---- Sharing the words out among the parts ------------------------------------------------------
+
+// Whether the block of that number is queued and its words shared out, under mutex_. It stays
+// in its slot until every part has counted it.
+bool BlockEngine::shared(std::size_t number) const {
+    return number < queue_end_ && slot(number).state == Block::kShared;
+}
+
+// A counting thread: it counts its part's words of every block in order, as soon as the block's
+// words are shared out, and shares out the words of its own blocks (jobs apart), until the
+// engine stops.
+void BlockEngine::share_and_count(unsigned thread) {
+    std::condition_variable &wake = workers_[thread].wake;
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::size_t own = threaded_from_ + thread; // the next block it shares out
+    std::size_t part = threaded_from_;         // the next block it counts its part of
+    for (;;) {
+        wake.wait(lock, [&] { return stopping_ || failed_ || own < queue_end_ || shared(part); });
+        if (stopping_ || failed_)
+            return;
+        if (shared(part)) { // the older work first, so that the reader finds its slot free
+            Block &block = slot(part++);
+            lock.unlock();
+            bool counted = count_part(block, thread);
+            lock.lock();
+            if (counted && --block.parts_left == 0) { // the last part to count it lists it
+                lock.unlock();
+                counted = list_firsts(block);
+                lock.lock();
+                block.state = counted ? Block::kCounted : Block::kFailed;
+                done_.notify_all();
+            }
+            if (!counted) {
+                lock.unlock();
+                fail();
+                return;
+            }
+            continue;
+        }
+        Block &block = slot(own);
+        own += jobs_;
+        block.state = Block::kTaken;
+        lock.unlock();
+        const bool routed = block.words.start(jobs_) &&
+                            (block.size == 0 || count_(block.bytes, block.size, block.words));
+        if (!routed) {
+            fail();
+            return;
+        }
+        lock.lock();
+        block.state = Block::kShared;
+        block.parts_left = jobs_;
+        wake_all(); // every part counts it
+    }
+}
+
+// Counts the block's words of the part into the part's table, each marked where it is new to
+// the table.
+bool BlockEngine::count_part(Block &block, unsigned part) {
+    WordRouter::Share &share = block.words.share(part);
+    WordCounts &words = parts_[part].words;
+    const std::size_t before = words.size();
+    std::size_t unit = 0;
+    bool counted = true;
+    for (std::size_t k = 0; counted && k < share.words; ++k) {
+        words.next_key() = WordRouter::key(share, k, &unit);
+        share.lengths[k] = 0; // from now on the mark of its first appearance
+        counted = words.add_marking(&share.lengths[k]);
+    }
+    if (!(counted && words.flush()))
+        return false;
+    share.firsts = words.size() - before;
+    return true;
+}
+
+// Lists the parts of the block's words that first appear there, in the order of the text.
+bool BlockEngine::list_firsts(Block &block) {
+    const WordRouter &words = block.words;
+    std::size_t firsts = 0;
+    for (unsigned p = 0; p < jobs_; ++p)
+        firsts += words.share(p).firsts;
+    block.record = {nullptr, 0, 0, nullptr};
+    if (firsts == 0)
+        return true;
+    auto *parts = static_cast<unsigned char *>(std::calloc(firsts, 1));
+    if (parts == nullptr)
+        return false;
+    std::size_t at[kMaxJobs] = {}; // the next word of each share
+    const unsigned char *const part_of = words.parts_of();
+    for (std::size_t k = 0, listed = 0; listed < firsts; ++k) {
+        const unsigned p = part_of[k];
+        if (words.share(p).lengths[at[p]++] != 0)
+            parts[listed++] = static_cast<unsigned char>(p);
+    }
+    block.record = {nullptr, 0, firsts, parts};
+    return true;
+}
+
+// ---- The end ------------------------------------------------------------------------------------
+
+// Every block handed on counted, and merged into the run's table in the order of the text.
+Ending BlockEngine::finish() {
+    for (std::size_t n = recorded_; n < handed_; ++n)
+        if (!keep_record(n))
+            return kOutOfMemory;
+    if (started_ == 0)
+        return kGoOn;
+    if (!sharing_)
+        return merge_tables() ? kGoOn : kOutOfMemory;
+    part_count_ = jobs_;
+    const bool put = put_words([this](auto put) {
+        for (std::size_t n = 0; n < recorded_; ++n)
+            for (std::size_t k = 0; k < records_[n].last; ++k)
+                if (!put(records_[n].parts[k]))
+                    return false;
+        return true;
+    });
+    return put ? kGoOn : kOutOfMemory;
+}
+
+// The parts' words put into the run's table in the order of the text: walk(put) calls put(p)
+// with the part of each word in the order of first appearance, the k-th call for part p
+// standing for that part's entry k, and ends early when put returns false.
+template <typename Walk> bool BlockEngine::put_words(Walk walk) {
+    constexpr std::size_t kPartAhead = 4;
+    std::size_t taken[kMaxJobs] = {}; // each part's entries put
+    // Words counted into the run's table before are looked up; else every word is new there.
+    // The index is made for the fewest distinct words there can be: the parts' words are
+    // distinct, but may be the table's.
+    const bool look_up = total_.size() != 0;
+    std::size_t words = 0;
+    for (unsigned k = 0; k < part_count_; ++k)
+        words += parts_[k].words.size();
+    if (look_up && !total_.reserve(std::max(words, total_.size())))
+        return false;
+    const bool put = walk([&](unsigned p) {
+        const WordCounts &part = parts_[p].words;
+        if (taken[p] + kPartAhead < part.size()) // the parts' entries were written elsewhere
+            part.prefetch_entry(taken[p] + kPartAhead);
+        const bool added =
+            look_up ? total_.merge(part, taken[p], taken[p] + 1) : total_.append(part, taken[p]);
+        ++taken[p];
+        return added;
+    });
+    // The parts are read no more.
+    for (unsigned k = 0; k < jobs_; ++k) {
+        parts_[k].~Table();
+        new (&parts_[k]) Table();
+    }
+    return put;
+}
+
 std::size_t block_size_from_environment() {
     const char *text = std::getenv("LEXOMAT_BLOCK_SIZE");
     if (text == nullptr || *text == 0)
@@ -480,6 +724,15 @@ std::size_t block_size_from_environment() {
         value = value * 10 + digit;
     }
     return value;
+}
+
+BlockSettings::Sharing sharing_from_environment() {
+    const char *text = std::getenv("LEXOMAT_SHARING");
+    if (text != nullptr && std::strcmp(text, "tables") == 0)
+        return BlockSettings::Sharing::kTables;
+    if (text != nullptr && std::strcmp(text, "parts") == 0)
+        return BlockSettings::Sharing::kParts;
+    return BlockSettings::Sharing::kChosen;
 }
 
 } // namespace lexomat

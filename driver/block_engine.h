@@ -18,6 +18,9 @@ namespace lexomat {
 struct BlockSettings {
     unsigned jobs = 0;          // threads that count: 1 starts none; 0: the cores there are
     std::size_t block_size = 0; // bytes read for a block; 0: the engine's own choice
+    // How the threads count (block_engine.cpp): the engine's choice, into tables of their own,
+    // or by parts.
+    enum class Sharing { kChosen, kTables, kParts } sharing = Sharing::kChosen;
 };
 
 // The block size set by the environment variable LEXOMAT_BLOCK_SIZE, in bytes (1 and up); 0
@@ -25,20 +28,105 @@ struct BlockSettings {
 // fall inside lines; the listing is the same for every block size.
 std::size_t block_size_from_environment();
 
-// How a block is counted: a rule's count (word_rules.h), as the threads call it.
+// The way of counting set by the environment variable LEXOMAT_SHARING: "tables" or "parts";
+// the engine's choice when it is unset or anything else. The tests count either way; the
+// listing is the same.
+BlockSettings::Sharing sharing_from_environment();
+
+// A block's words shared out among parts by their hash (WordCounts::share_hash), each part to
+// be counted by a thread of its own: for each part its words in the order of the text, each word
+// its length and the units of its key that hold its bytes; and for every word of the block, in
+// order, its part, which puts the words new to their parts back in the order of the text. The
+// router's memory is kept from block to block. Every block of it comes from calloc.
+class WordRouter {
+  public:
+    struct Share {
+        std::uint64_t *units = nullptr;      // the words' units, one word after another
+        unsigned char *lengths = nullptr;    // each word's length; once counted, whether it was new
+        std::size_t words = 0, room = 0;     // the words, and room for as many
+        std::size_t used = 0, unit_room = 0; // the units, and room for as many
+        std::size_t firsts = 0;              // its words new to their part, once counted
+    };
+
+    WordRouter() = default;
+    WordRouter(const WordRouter &) = delete;
+    WordRouter &operator=(const WordRouter &) = delete;
+    ~WordRouter();
+
+    // Empties the router, for words shared out among `parts` parts (1 to 256, the same on every
+    // call); false when memory ran out.
+    bool start(unsigned parts);
+
+    // As WordCounts takes a scanner's words (word_counts.h): the key made at next_key(), then
+    // add_next(), false when memory ran out.
+    WordKey &next_key() { return key_; }
+    bool add_next() {
+        const auto part =
+            static_cast<unsigned>(((WordCounts::share_hash(key_) >> 32) * parts_) >> 32);
+        Share &share = shares_[part];
+        if ((words_ == room_ || share.words == share.room || share.unit_room - share.used < 4) &&
+            !grow(share))
+            return false;
+        parts_of_[words_++] = static_cast<unsigned char>(part);
+        const int length = key_length(key_);
+        share.lengths[share.words++] = static_cast<unsigned char>(length);
+        // All four units are written, and those the word holds kept: the length byte is not.
+        std::uint64_t *const units = share.units + share.used;
+        units[0] = key_.unit[0];
+        units[1] = key_.unit[1];
+        units[2] = key_.unit[2];
+        units[3] = key_.unit[3] & ((std::uint64_t{1} << 56) - 1);
+        share.used += static_cast<std::size_t>(length + 7) / 8;
+        return true;
+    }
+
+    std::size_t words() const { return words_; }
+    const unsigned char *parts_of() const { return parts_of_; } // each word's part
+    Share &share(unsigned part) const { return shares_[part]; }
+
+    // The key of a share's word k, whose units start at *unit, which is moved past them.
+    static WordKey key(const Share &share, std::size_t k, std::size_t *unit) {
+        const int length = share.lengths[k];
+        const std::size_t units = static_cast<std::size_t>(length + 7) / 8;
+        const std::uint64_t *const u = share.units + *unit; // four units are always there
+        WordKey key = {{u[0], units > 1 ? u[1] : 0, units > 2 ? u[2] : 0, units > 3 ? u[3] : 0}};
+        *unit += units;
+        put_key_length(key, length);
+        return key;
+    }
+
+  private:
+    bool grow(Share &share);
+
+    WordKey key_ = {};
+    unsigned parts_ = 0;
+    Share *shares_ = nullptr;
+    unsigned char *parts_of_ = nullptr;
+    std::size_t words_ = 0, room_ = 0;
+};
+
+// How a block is counted, or its words shared out: a rule's count (word_rules.h), as the engine
+// calls it.
 struct BlockCount {
     template <typename Rule> explicit BlockCount(const Rule &rule) : rule_(&rule) {
         count_ = [](const void *r, unsigned char *block, std::size_t size, WordCounts &words) {
+            return static_cast<const Rule *>(r)->count(block, size, words);
+        };
+        route_ = [](const void *r, unsigned char *block, std::size_t size, WordRouter &words) {
             return static_cast<const Rule *>(r)->count(block, size, words);
         };
     }
     bool operator()(unsigned char *block, std::size_t size, WordCounts &words) const {
         return count_(rule_, block, size, words);
     }
+    bool operator()(unsigned char *block, std::size_t size, WordRouter &words) const {
+        return route_(rule_, block, size, words);
+    }
 
   private:
     const void *rule_;
     bool (*count_)(const void *, unsigned char *, std::size_t, WordCounts &);
+    bool (*route_)(const void *, unsigned char *, std::size_t, WordRouter &);
 };
 
 // The room, grow and count of count_file's Counter (program.h), and finish, which ends the
@@ -68,51 +156,60 @@ class BlockEngine {
     bool keep_record(std::size_t n);
     bool resize(Block &block, std::size_t capacity);
     void hand_on(Block &block, bool last);
+    bool choose_sharing(const Block &block);
     bool start_thread(unsigned thread);
-    void count_into(Block &block, WordCounts &table);
-    void count_queued(unsigned thread, WordCounts &table);
+    void fail();
     void wake_all();
+    void count_into(Block &block, WordCounts &table);
+    // Counting into the threads' tables.
+    void count_queued(unsigned thread);
     bool merge_tables();
     void mark_parts(unsigned thread);
     void merge_part(unsigned part);
+    // Sharing the words out among the parts.
+    void share_and_count(unsigned thread);
+    bool shared(std::size_t number) const;
+    bool count_part(Block &block, unsigned part);
+    bool list_firsts(Block &block);
+    template <typename Walk> bool put_words(Walk walk);
 
     BlockCount count_;
     WordCounts &total_;
+    BlockSettings::Sharing sharing_setting_;
     unsigned jobs_ = 1;
     std::size_t block_size_ = 0;
     std::size_t slot_count_ = 2;
     Block *slots_ = nullptr;
     Worker *workers_ = nullptr; // one a thread
-    Table *tables_ = nullptr;   // one a thread
+    Table *tables_ = nullptr;   // one a thread, counting into tables of their own
+    Table *parts_ = nullptr;    // one a thread: its part's
     unsigned started_ = 0;
-    bool made_ = false;        // the parts tried
+    bool made_ = false;        // the slots, threads' places and tables tried
     Block *current_ = nullptr; // the block count_file reads in
 
-    // The reader's own: blocks numbered, handed on, recorded; the records.
+    // The reader's own: blocks numbered, handed on, recorded; the records; the way of counting.
     std::size_t next_number_ = 0, handed_ = 0, recorded_ = 0;
     Record *records_ = nullptr;
     std::size_t record_room_ = 0;
-    bool tables_used_ = false;    // a block went to a table of its own
-    std::size_t tables_from_ = 0; // the first such block's number: thread 0's first
+    bool threaded_ = false;         // a block went to the threads
+    std::size_t threaded_from_ = 0; // the first such block's number: thread 0's first
+    bool sharing_ = false;          // they share the words out among the parts
 
     // Shared with the counting threads, under mutex_ (with the slots' states and records).
     std::mutex mutex_;
-    std::condition_variable done_; // a block counted
+    std::condition_variable done_; // a block counted, or a failure
     std::size_t queue_end_ = 0;    // the blocks queued are numbered below
     bool failed_ = false, stopping_ = false;
-    bool merging_ = false;    // every block counted: the threads merge their parts
+    bool merging_ = false;    // every block counted into the tables: the threads merge them
     unsigned marked_ = 0;     // the threads' tables whose entries' parts are written
     unsigned parts_done_ = 0; // the parts merged
 
-    // The merge of the tables (merge_tables): a part a thread; for each entry of the records,
-    // in their order, its part, and whether its word first appears there; the entries of each
-    // part taken.
-    Table *parts_ = nullptr;
+    // The merge of the threads' tables (merge_tables): a part a thread; for each entry of the
+    // records, in their order, its part, and whether its word first appears there.
     unsigned part_count_ = 0;
     std::size_t filled_ = 0; // the records with entries, first in records_ once merged
     std::uint16_t *part_at_ = nullptr;
     unsigned char *firsts_ = nullptr;
-    std::size_t *taken_ = nullptr;
 };
 
 } // namespace lexomat

@@ -90,6 +90,7 @@ int run_rule(const Rule &rule, const DictionaryOptions &options, const FileWalk 
     BlockSettings settings;
     settings.jobs = static_cast<unsigned>(options.jobs);
     settings.block_size = block_size_from_environment();
+    settings.sharing = sharing_from_environment();
     OpenTable<Rule> table(rule, settings, options.sort == DictionaryOptions::Sort::kFrequency,
                           spelling);
     return run_files(files, options.file_count, out, err, table);

@@ -102,14 +102,18 @@ void WordCounts::prefetch_entry(std::size_t n) const {
     prefetch(&entry(n));
 }
 
-LEXOMAT_HASH_WRAPS std::uint64_t WordCounts::word_hash(std::size_t n) const {
-    const Entry &e = entry(n);
-    std::uint64_t h = e.unit[0] * 0xD6E8FEB86659FD93u;
-    h ^= e.unit[1] * 0x9E3779B97F4A7C15u;
-    h ^= e.unit[2] * 0xBF58476D1CE4E5B9u;
-    h ^= (e.unit[3] & kWordBits) * 0xC2B2AE3D27D4EB4Fu;
+LEXOMAT_HASH_WRAPS std::uint64_t WordCounts::share_hash(const WordKey &key) {
+    std::uint64_t h = key.unit[0] * 0xD6E8FEB86659FD93u;
+    h ^= key.unit[1] * 0x9E3779B97F4A7C15u;
+    h ^= key.unit[2] * 0xBF58476D1CE4E5B9u;
+    h ^= (key.unit[3] & kWordBits) * 0xC2B2AE3D27D4EB4Fu;
     h ^= h >> 31;
     return h * 0x94D049BB133111EBu;
+}
+
+std::uint64_t WordCounts::word_hash(std::size_t n) const {
+    const Entry &e = entry(n);
+    return share_hash({{e.unit[0], e.unit[1], e.unit[2], e.unit[3]}});
 }
 
 WordCounts::~WordCounts() {
@@ -269,6 +273,7 @@ template <bool kMarks> bool WordCounts::give_next(std::uint64_t n, unsigned char
 }
 
 template bool WordCounts::give_next<false>(std::uint64_t, unsigned char *);
+template bool WordCounts::give_next<true>(std::uint64_t, unsigned char *);
 
 bool WordCounts::reserve(std::size_t words) {
     while (slots_ == nullptr || words > slot_count_ / 2)

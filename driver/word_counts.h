@@ -76,9 +76,11 @@ class WordCounts {
     bool merge(const WordCounts &other, std::size_t first, std::size_t last);
 
     // Adds other's entry n with its count, as merge does, and sets *first to 1 if the word is
-    // new to this table, when it is counted (by flush at the latest). Until that flush the
-    // table takes its words this way alone.
+    // new to this table, when it is counted (by flush at the latest); add_marking does the same
+    // for the word at next_key(), counted once. Until that flush the table takes its words these
+    // ways alone.
     bool merge_marking(const WordCounts &other, std::size_t n, unsigned char *first);
+    bool add_marking(unsigned char *first) { return give_next<true>(1, first); }
 
     // Adds other's entry n with its count as a new word, without looking for it: for a word
     // the table is known not to hold, with no word given and not counted. The index takes the
@@ -117,8 +119,9 @@ class WordCounts {
     // Asks for entry n's memory, which a read of it soon will find in the cache.
     void prefetch_entry(std::size_t n) const;
 
-    // A hash of entry n's word, the same in every table and apart from the index's own: it
-    // shares the words out among tables, each word to one.
+    // A hash of a key's word, apart from the index's own: it shares the words out among
+    // tables, each word to one. word_hash is that of entry n's word.
+    static std::uint64_t share_hash(const WordKey &key);
     std::uint64_t word_hash(std::size_t n) const;
 
     // Calls visit(key, count) for every word counted, in order.

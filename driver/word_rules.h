@@ -1,6 +1,7 @@
 // lexomat-all's word rules: what a word is, and in which case it is counted. A rule cuts a block
-// of a file where no word spans (cut, and shrink for a block without such a place) and counts
-// the words of such a block into a WordCounts (count). Blocks cut so may be counted apart, in
+// of a file where no word spans (cut, and shrink for a block without such a place) and gives
+// the words of such a block to a WordCounts, or to anything that takes words as it does:
+// next_key() and add_next() (count). Blocks cut so may be counted apart, in
 // any order, into tables of their own: the words of the file are the words of its blocks.
 //
 // - ByteRule: lexomat's words (driver/program.h has its pieces), taken eight bytes at a time
@@ -134,22 +135,23 @@ class ByteRule {
 
     // False when memory ran out. The block has kScanSlack readable bytes behind its size
     // (for_each_piece).
-    bool count(unsigned char *block, std::size_t size, WordCounts &words) const {
+    template <typename Words>
+    bool count(unsigned char *block, std::size_t size, Words &words) const {
         return folds_ ? count_pieces<true>(block, size, words)
                       : count_pieces<false>(block, size, words);
     }
 
   private:
-    template <bool Folds>
-    bool count_pieces(unsigned char *block, std::size_t size, WordCounts &words) const {
+    template <bool Folds, typename Words>
+    bool count_pieces(unsigned char *block, std::size_t size, Words &words) const {
         return for_each_piece(block, size, [&](const unsigned char *line) {
                    return count_line<Folds>(line, words) ? kGoOn : Ending{kNoMemory, kIoOrMemory};
                }).message == nullptr;
     }
 
     // Each word's key is made where the table takes it (next_key), and folded there.
-    template <bool Folds>
-    LEXOMAT_WORD_LOOP bool count_line(const unsigned char *line, WordCounts &words) const {
+    template <bool Folds, typename Words>
+    LEXOMAT_WORD_LOOP bool count_line(const unsigned char *line, Words &words) const {
         for (const unsigned char *p = line; *p != 0;) {
             WordKey &key = words.next_key();
             p = take_key(p, &key);
@@ -227,7 +229,8 @@ class LetterRule {
     }
 
     // False when memory ran out.
-    bool count(unsigned char *block, std::size_t size, WordCounts &words) const {
+    template <typename Words>
+    bool count(unsigned char *block, std::size_t size, Words &words) const {
         return utf8_ ? count_as<true>(block, block + size, words)
                      : count_as<false>(block, block + size, words);
     }
@@ -269,9 +272,9 @@ class LetterRule {
 
     // Each word's key is made where the table takes it (next_key), its units gathered in a
     // register.
-    template <bool Utf8>
+    template <bool Utf8, typename Words>
     LEXOMAT_WORD_LOOP bool count_as(const unsigned char *p, const unsigned char *end,
-                                    WordCounts &words) const {
+                                    Words &words) const {
         while (p < end) {
             int w = 1;
             unsigned char c = letter<Utf8>(p, end, &w);

@@ -10,8 +10,9 @@
 // rest is the file as it is. Byte 1 odd: the rest is a program that writes the file (see
 // Generator), so that a few bytes reach a full table, a word past the highest count and lines
 // around the length of a piece. For lexomat-all the other bits of byte 1 draw the threads
-// (--jobs=1 to 8) and the block size (kBlockSizes), which change nothing in the listing; 0 and 1
-// draw one thread and the default block size.
+// (--jobs=1 to 8) and the block size (kBlockSizes), and the input's size draws the threads' way
+// of counting (kSharings), which change nothing in the listing; 0 and 1 draw one thread and the
+// default block size.
 #ifndef LEXOMAT_FUZZ_PROGRAM_HARNESS_H
 #define LEXOMAT_FUZZ_PROGRAM_HARNESS_H
 
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <system_error>
@@ -177,6 +179,9 @@ class Generator {
 inline const char *const kBlockSizes[] = {"",     "1",    "2",     "3",   "7",    "16",
                                           "100",  "748",  "749",   "750", "1000", "1498",
                                           "1499", "4096", "65536", "5"};
+
+// The threads' ways of counting to draw: the program's choice, tables of their own, parts.
+inline const char *const kSharings[] = {"", "tables", "parts"};
 
 // Sets the environment variable, or removes it for an empty value.
 inline void set_variable(const char *name, const char *value) {
@@ -336,8 +341,9 @@ inline DrawnOptions draw_options(unsigned b) {
 }
 
 // The whole test of one input for lexomat-all: byte 0 draws its options (draw_options), byte 1
-// its threads and block size, the file is run with them, as one file or its two halves, and
-// compared with what the model of lexomat-all says of it with those options.
+// its threads and block size, its size their way of counting, the file is run with them, as one
+// file or its two halves, and compared with what the model of lexomat-all says of it with those
+// options.
 inline int test_one_input_with_options(const std::uint8_t *data, std::size_t size,
                                        const programs::Program &program) {
     if (size < 2)
@@ -350,13 +356,17 @@ inline int test_one_input_with_options(const std::uint8_t *data, std::size_t siz
     std::vector<std::string> args = program_model::arguments_of(drawn.dictionary);
     args.push_back("--jobs=" + std::to_string(1 + (data[1] >> 1) % 8));
     const char *block_size = kBlockSizes[data[1] >> 4];
+    const char *sharing = kSharings[size % std::size(kSharings)];
     set_variable("LEXOMAT_BLOCK_SIZE", block_size);
+    set_variable("LEXOMAT_SHARING", sharing);
     const Outcome got = run_program(program, files, args);
     set_variable("LEXOMAT_BLOCK_SIZE", "");
+    set_variable("LEXOMAT_SHARING", "");
     const Outcome want = program_model::run_all(files, drawn.dictionary);
     if (got.exit_code != want.exit_code || got.out != want.out || got.err != want.err)
-        std::fprintf(stderr, "fuzz: %s, blocks of %s bytes\n", args.back().c_str(),
-                     *block_size != 0 ? block_size : "the default");
+        std::fprintf(stderr, "fuzz: %s, blocks of %s bytes, counting %s\n", args.back().c_str(),
+                     *block_size != 0 ? block_size : "the default",
+                     *sharing != 0 ? sharing : "as the program chooses");
     compare(file, got, want);
     return 0;
 }

@@ -85,8 +85,8 @@ TEST_P(Ending, InProcessTwiceReleasesEverythingAndWritesOnlyItsStreams) {
 }
 
 // lexomat-all on seven threads, with blocks of 100 and of 3 bytes.
-const Program kSevenJobs = programs::all_counting("--jobs=7", "100");
-const Program kSevenJobsTinyBlocks = programs::all_counting("--jobs=7", "3");
+const Program kSevenJobs = programs::all_counting("--jobs=7", "100", "parts");
+const Program kSevenJobsTinyBlocks = programs::all_counting("--jobs=7", "3", "tables");
 
 std::vector<EndingCase> ending_cases() {
     const Program *lexomat = &kLexomat, *all = &kAll, *seven = &kSevenJobs;

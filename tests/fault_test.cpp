@@ -51,8 +51,8 @@ const auto kLongWords = distinct_words(
 // "No Memory".
 
 // lexomat-all on seven threads with blocks of 100 bytes, and on two with blocks of 1000.
-const Program kSevenJobs = programs::all_counting("--jobs=7", "100");
-const Program kTwoJobs = programs::all_counting("--jobs=2", "1000");
+const Program kSevenJobs = programs::all_counting("--jobs=7", "100", "parts");
+const Program kTwoJobs = programs::all_counting("--jobs=2", "1000", "tables");
 
 struct SweepCase {
     const char *name;

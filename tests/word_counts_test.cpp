@@ -192,8 +192,9 @@ TEST(TableMerge, AddsTheOtherTablesWordsInItsOrder) {
 }
 
 // A merge that marks: each of the other table's words is marked where it is new to the table,
-// and counted as merge counts it. An append takes words as new without a lookup; the index
-// takes them at the next lookup, so that a word given again is found, not stored twice.
+// and counted as merge counts it; a word given to add_marking, likewise, counted once. An append
+// takes words as new without a lookup; the index takes them at the next lookup, so that a word
+// given again is found, not stored twice.
 TEST(TableMerge, MarksTheNewWordsAndIndexesTheAppendedOnesAtTheNextLookup) {
     for (const int n : {10, 40000}) { // counted at once, and counted some words later
         SCOPED_TRACE(n);
@@ -213,6 +214,19 @@ TEST(TableMerge, MarksTheNewWordsAndIndexesTheAppendedOnesAtTheNextLookup) {
             ASSERT_EQ(marks[k], k < static_cast<std::size_t>(n) ? 1 : 0) << "entry " << k;
         expect_rows(rows_of(table),
                     expected_rows(concat(old_words, concat(other_words, other_words))));
+
+        // The same words given to a table one by one, each counted once.
+        WordCounts given;
+        for (const std::string &w : old_words)
+            ASSERT_TRUE(given.add(key(w)));
+        std::vector<unsigned char> given_marks(other_words.size(), 0);
+        for (std::size_t k = 0; k < other_words.size(); ++k) {
+            given.next_key() = key(other_words[k]);
+            ASSERT_TRUE(given.add_marking(&given_marks[k]));
+        }
+        ASSERT_TRUE(given.flush());
+        EXPECT_EQ(given_marks, std::vector<unsigned char>(marks.begin(), marks.end()));
+        expect_rows(rows_of(given), expected_rows(concat(old_words, other_words)));
 
         WordCounts appended;
         for (std::size_t k = 0; k < other.size(); ++k)

@@ -29,8 +29,10 @@ struct Program {
     // The first calloc of a run failing: lexomat's table, the slots of lexomat-all's blocks.
     const char *first_calloc_message;
     int first_calloc_exit_code;
-    // lexomat-all's block size (the environment's LEXOMAT_BLOCK_SIZE, bytes); empty: unset.
+    // lexomat-all's block size (the environment's LEXOMAT_BLOCK_SIZE, bytes) and way of
+    // counting on several threads (LEXOMAT_SHARING: "tables" or "parts"); empty: unset.
     std::string block_size = "";
+    std::string sharing = "";
 };
 
 namespace message = program_model::message;
@@ -52,24 +54,26 @@ inline const Program *const kEvery[] = {&kLexomat, &kAll};
 
 // lexomat-all in its ways of counting, each a row: as it starts for a small text (one thread),
 // on two and seven threads with blocks made small, so that the blocks' edges fall inside lines,
-// long lines, runs of a word and CRLF pairs, and on one thread with small blocks. The listing is
-// the same in every one.
-inline Program all_counting(const char *jobs, const char *block_size) {
+// long lines, runs of a word and CRLF pairs, each thread counting into a table of its own or
+// each counting a part of the words, and on one thread with small blocks. The listing is the
+// same in every one.
+inline Program all_counting(const char *jobs, const char *block_size, const char *sharing = "") {
     Program row = kAll;
     row.arguments = {jobs};
     row.block_size = block_size;
+    row.sharing = sharing;
     return row;
 }
 inline const Program kAllModes[] = {
     kAll,
-    all_counting("--jobs=2", "1"),
-    all_counting("--jobs=7", "7"),
-    all_counting("--jobs=7", "100"),
-    all_counting("--jobs=2", "1000"), // more than a piece
+    all_counting("--jobs=2", "1", "parts"),
+    all_counting("--jobs=7", "7", "tables"),
+    all_counting("--jobs=7", "100", "parts"),
+    all_counting("--jobs=2", "1000", "tables"), // more than a piece
     all_counting("--jobs=1", "7"),
 };
 
-// A row's name for a test: the program's, and its way of counting ("Jobs7Blocks100").
+// A row's name for a test: the program's, and its way of counting ("Jobs7Blocks100Parts").
 inline std::string row_name(const Program &row) {
     std::string name = row.name;
     for (const std::string &argument : row.arguments)
@@ -77,6 +81,8 @@ inline std::string row_name(const Program &row) {
             name += "_Jobs" + argument.substr(7);
     if (!row.block_size.empty())
         name += "Blocks" + row.block_size;
+    if (!row.sharing.empty())
+        name += row.sharing == "parts" ? "Parts" : "Tables";
     for (char &c : name)
         if (c == '-')
             c = '_';

@@ -97,10 +97,12 @@ InProcessRun run_in_process(const Program &program, const std::vector<std::strin
     Redirected own_err(stderr, dir + "/in-process-own-err");
     const int descriptors_before = failalloc_open_descriptors();
     set_environment("LEXOMAT_BLOCK_SIZE", program.block_size);
+    set_environment("LEXOMAT_SHARING", program.sharing);
     wrapped_alloc::start(false, fail_nth);
     result.exit_code = program.run(static_cast<int>(words.size()), argv.data(), out, err);
     wrapped_alloc::stop();
     set_environment("LEXOMAT_BLOCK_SIZE", "");
+    set_environment("LEXOMAT_SHARING", "");
     result.live_blocks = wrapped_alloc::live_blocks();
     result.descriptors_left = failalloc_open_descriptors() - descriptors_before;
     result.own_err = own_err.restore();

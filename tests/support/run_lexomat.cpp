@@ -131,6 +131,8 @@ Run run_lexomat(const std::vector<std::string> &args, const Options &options) {
     std::vector<std::pair<std::string, std::string>> env = options.env;
     if (!options.which->block_size.empty())
         env.push_back({"LEXOMAT_BLOCK_SIZE", options.which->block_size});
+    if (!options.which->sharing.empty())
+        env.push_back({"LEXOMAT_SHARING", options.which->sharing});
     child.environment = child_environment(env);
     child.stdout_mode = options.stdout_mode;
     child.pipe_bytes = options.pipe_bytes;

@@ -29,7 +29,7 @@ void stop() {
 }
 
 int live_blocks() {
-    int n = state.live_overflow ? kLogged : 0;
+    int n = state.live_overflow ? kLive : 0;
     for (void *block : state.live)
         n += block != nullptr;
     return n;

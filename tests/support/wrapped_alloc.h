@@ -13,6 +13,8 @@
 namespace wrapped_alloc {
 
 constexpr int kLogged = 64; // the calls logged one by one; later ones are counted only
+constexpr int kLive = 1024; // the blocks live at once that are told apart; more are counted as
+                            // that many
 
 struct Log {
     bool fail_all = false;      // every calloc returns null
@@ -24,7 +26,7 @@ struct Log {
     void *given[kLogged] = {};
     int frees = 0;
     void *freed[kLogged] = {};
-    void *live[kLogged] = {};   // the blocks given and not yet released
+    void *live[kLive] = {};     // the blocks given and not yet released
     bool live_overflow = false; // more blocks were live at once than `live` holds
 };
 
