@@ -40,6 +40,8 @@ namespace {
 
 constexpr std::size_t kSerialBlock = std::size_t{1} << 16;   // one job: the reads of a fgets loop
 constexpr std::size_t kParallelBlock = std::size_t{4} << 20; // several: few blocks, even shares
+// By parts, after the first block: a block's words shared out take more memory than its text.
+constexpr std::size_t kSharedBlock = std::size_t{1} << 20;
 
 constexpr std::size_t kLargestBlock = std::size_t{1} << 30; // of a size the tests set
 
@@ -170,9 +172,10 @@ BlockEngine::BlockEngine(BlockCount count, const BlockSettings &settings, WordCo
     // --jobs is 1 to kMaxJobs (options.h); the cores are at least 1.
     const unsigned wanted = settings.jobs != 0 ? settings.jobs : available_cores();
     jobs_ = std::min(wanted, static_cast<unsigned>(kMaxJobs));
-    block_size_ = settings.block_size != 0 ? settings.block_size
-                  : jobs_ == 1             ? kSerialBlock
-                                           : kParallelBlock;
+    own_block_size_ = settings.block_size == 0;
+    block_size_ = !own_block_size_ ? settings.block_size
+                  : jobs_ == 1     ? kSerialBlock
+                                   : kParallelBlock;
     slot_count_ = jobs_ == 1 ? 2 : jobs_ + 2;
 }
 
@@ -326,6 +329,8 @@ void BlockEngine::hand_on(Block &block, bool last) {
         threaded_from_ = block.number;
         if (!choose_sharing(block))
             fail();
+        if (sharing_ && own_block_size_)
+            block_size_ = kSharedBlock;
         while (sharing_ && !failed_ && started_ < jobs_ && start_thread(started_)) {
         }
         if (sharing_ && started_ < jobs_)
@@ -575,7 +580,17 @@ void BlockEngine::share_and_count(unsigned thread) {
     std::size_t own = threaded_from_ + thread; // the next block it shares out
     std::size_t part = threaded_from_;         // the next block it counts its part of
     for (;;) {
-        wake.wait(lock, [&] { return stopping_ || failed_ || own < queue_end_ || shared(part); });
+        wake.wait(lock, [&] {
+            return stopping_ || failed_ || putting_ || own < queue_end_ || shared(part);
+        });
+        if (putting_) { // set only when every block is counted and none failed
+            lock.unlock();
+            put_range(thread);
+            lock.lock();
+            if (++put_done_ == jobs_)
+                done_.notify_all();
+            return;
+        }
         if (stopping_ || failed_)
             return;
         if (shared(part)) { // the older work first, so that the reader finds its slot free
@@ -668,6 +683,8 @@ Ending BlockEngine::finish() {
     if (!sharing_)
         return merge_tables() ? kGoOn : kOutOfMemory;
     part_count_ = jobs_;
+    if (total_.size() == 0) // the threads put the words into the run's table
+        return put_apart() ? kGoOn : kOutOfMemory;
     const bool put = put_words([this](auto put) {
         for (std::size_t n = 0; n < recorded_; ++n)
             for (std::size_t k = 0; k < records_[n].last; ++k)
@@ -676,6 +693,50 @@ Ending BlockEngine::finish() {
         return true;
     });
     return put ? kGoOn : kOutOfMemory;
+}
+
+// The parts' words put into an empty run's table in the order of the text by the threads at
+// once, each a range of the words (put_range).
+bool BlockEngine::put_apart() {
+    std::size_t words = 0;
+    bool high = false;
+    for (unsigned k = 0; k < jobs_; ++k) {
+        words += parts_[k].words.size();
+        high = high || parts_[k].words.has_high_counts();
+    }
+    if (!total_.make_room(words, high))
+        return false;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        putting_ = true;
+        wake_all();
+        done_.wait(lock, [&] { return put_done_ == jobs_; });
+    }
+    // The parts are read no more.
+    for (unsigned k = 0; k < jobs_; ++k) {
+        parts_[k].~Table();
+        new (&parts_[k]) Table();
+    }
+    return true;
+}
+
+// Puts the thread's range of the words, in the order of the text, into the run's table: the
+// k-th word of part p in the records' lists is that part's entry k.
+void BlockEngine::put_range(unsigned thread) {
+    const std::size_t words = total_.size();
+    const std::size_t begin = words / jobs_ * thread + std::min<std::size_t>(words % jobs_, thread);
+    const std::size_t end = begin + words / jobs_ + (thread < words % jobs_ ? 1 : 0);
+    std::size_t taken[kMaxJobs] = {}; // each part's words before
+    std::size_t at = 0;
+    for (std::size_t n = 0; n < recorded_ && at < end; ++n) {
+        const Record &r = records_[n];
+        for (std::size_t k = 0; k < r.last && at < end; ++k, ++at) {
+            const unsigned p = r.parts[k];
+            if (at >= begin)
+                total_.put_entry(at, parts_[p].words, taken[p]);
+            ++taken[p];
+        }
+    }
 }
 
 // The parts' words put into the run's table in the order of the text: walk(put) calls put(p)

@@ -171,6 +171,8 @@ class BlockEngine {
     bool shared(std::size_t number) const;
     bool count_part(Block &block, unsigned part);
     bool list_firsts(Block &block);
+    bool put_apart();
+    void put_range(unsigned thread);
     template <typename Walk> bool put_words(Walk walk);
 
     BlockCount count_;
@@ -178,6 +180,7 @@ class BlockEngine {
     BlockSettings::Sharing sharing_setting_;
     unsigned jobs_ = 1;
     std::size_t block_size_ = 0;
+    bool own_block_size_ = true; // the engine's choice, not the settings'
     std::size_t slot_count_ = 2;
     Block *slots_ = nullptr;
     Worker *workers_ = nullptr; // one a thread
@@ -203,6 +206,8 @@ class BlockEngine {
     bool merging_ = false;    // every block counted into the tables: the threads merge them
     unsigned marked_ = 0;     // the threads' tables whose entries' parts are written
     unsigned parts_done_ = 0; // the parts merged
+    bool putting_ = false;    // every block counted by parts: the threads put the words
+    unsigned put_done_ = 0;   // the threads that have put theirs
 
     // The merge of the threads' tables (merge_tables): a part a thread; for each entry of the
     // records, in their order, its part, and whether its word first appears there.

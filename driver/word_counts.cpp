@@ -148,12 +148,8 @@ bool WordCounts::carry(std::size_t n, std::uint64_t more) {
     const std::uint64_t low = unit >> kCountShift;
     std::size_t before = 0;
     const int c = chunk_of(n, &before);
-    if (high_counts_[c] == nullptr) {
-        const std::size_t entries = (std::size_t{1} << first_chunk_bits_) << c;
-        high_counts_[c] = static_cast<std::uint64_t *>(std::calloc(entries, sizeof(std::uint64_t)));
-        if (high_counts_[c] == nullptr)
-            return false;
-    }
+    if (high_counts_[c] == nullptr && !make_high_counts(c))
+        return false;
     const std::uint64_t sum_low = low + more % kLowCounts; // below 2 * kLowCounts
     high_counts_[c][n - before] += more / kLowCounts + sum_low / kLowCounts;
     unit = (unit & kWordBits) | (sum_low % kLowCounts) << kCountShift;
@@ -193,23 +189,35 @@ bool WordCounts::grow_slots() {
     return true;
 }
 
+// The array of chunk c's counts' high bits.
+bool WordCounts::make_high_counts(int c) {
+    const std::size_t entries = (std::size_t{1} << first_chunk_bits_) << c;
+    high_counts_[c] = static_cast<std::uint64_t *>(std::calloc(entries, sizeof(std::uint64_t)));
+    return high_counts_[c] != nullptr;
+}
+
+// Chunk c, empty.
+bool WordCounts::make_chunk(int c) {
+    // One entry more, so that the entries can start at a multiple of their size.
+    const std::size_t entries = (std::size_t{1} << first_chunk_bits_) << c;
+    void *block = std::calloc(entries + 1, sizeof(Entry));
+    if (block == nullptr)
+        return false;
+    chunk_blocks_[c] = block;
+    ask_large_pages(block, (entries + 1) * sizeof(Entry));
+    chunks_[c] = reinterpret_cast<Entry *>(static_cast<unsigned char *>(block) +
+                                           to_multiple(block, sizeof(Entry)));
+    return true;
+}
+
 // Stores the word as entry number size_, with count 0, taking a new chunk when the last is full.
 bool WordCounts::add_entry(const WordKey &key) {
     std::size_t before = 0;
     const int c = chunk_of(size_, &before);
     if (c >= kChunks)
         return false; // the last chunk is full
-    if (chunks_[c] == nullptr) {
-        // One entry more, so that the entries can start at a multiple of their size.
-        const std::size_t entries = (std::size_t{1} << first_chunk_bits_) << c;
-        void *block = std::calloc(entries + 1, sizeof(Entry));
-        if (block == nullptr)
-            return false;
-        chunk_blocks_[c] = block;
-        ask_large_pages(block, (entries + 1) * sizeof(Entry));
-        chunks_[c] = reinterpret_cast<Entry *>(static_cast<unsigned char *>(block) +
-                                               to_multiple(block, sizeof(Entry)));
-    }
+    if (chunks_[c] == nullptr && !make_chunk(c))
+        return false;
     Entry &e = chunks_[c][size_ - before];
     e = {{key.unit[0], key.unit[1], key.unit[2], key.unit[3] & kWordBits}};
     ++size_;
@@ -317,6 +325,40 @@ bool WordCounts::append(const WordCounts &other, std::size_t n) {
     if (size_ >= kMaxWords || !add_entry(other.key_at(n)))
         return false;
     return add_count(entry(size_ - 1), size_ - 1, other.count_at(n));
+}
+
+bool WordCounts::make_room(std::size_t words, bool high) {
+    assert(given_count_ == 0 && words >= size_);
+    if (words > kMaxWords)
+        return false;
+    if (words == size_)
+        return true;
+    std::size_t before = 0;
+    const int last = chunk_of(words - 1, &before);
+    if (last >= kChunks)
+        return false;
+    for (int c = 0; c <= last; ++c)
+        if ((chunks_[c] == nullptr && !make_chunk(c)) ||
+            (high && high_counts_[c] == nullptr && !make_high_counts(c)))
+            return false;
+    size_ = words;
+    return true;
+}
+
+void WordCounts::put_entry(std::size_t n, const WordCounts &other, std::size_t k) {
+    assert(n < size_ && k < other.size_);
+    entry(n) = other.entry(k);
+    std::size_t before = 0, other_before = 0;
+    const int c = chunk_of(n, &before), other_c = other.chunk_of(k, &other_before);
+    if (other.high_counts_[other_c] != nullptr) // made with the room when other has any
+        high_counts_[c][n - before] = other.high_counts_[other_c][k - other_before];
+}
+
+bool WordCounts::has_high_counts() const {
+    for (const std::uint64_t *high : high_counts_)
+        if (high != nullptr)
+            return true;
+    return false;
 }
 
 // Puts the entries appended since the last lookup into the index, in their order.

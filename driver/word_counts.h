@@ -88,6 +88,17 @@ class WordCounts {
     // table holds kMaxWords words.
     bool append(const WordCounts &other, std::size_t n);
 
+    // Makes room for `words` words in all, as many entries as words past size() that put_entry
+    // then fills, each once, and several threads at once, each entry its own; with high, room
+    // for counts past the entry's low bits too (for other tables that have them). The words are
+    // then counted (size() is `words`); the index takes them when the table next looks a word
+    // up. For a table with no word given and not counted; false when memory ran out or the
+    // table would hold more than kMaxWords words (the room made stays for the table to release).
+    bool make_room(std::size_t words, bool high);
+    void put_entry(std::size_t n, const WordCounts &other, std::size_t k);
+    // Whether a count has bits past an entry's low bits.
+    bool has_high_counts() const;
+
     // Counts the words not counted yet; false when memory ran out.
     bool flush();
 
@@ -202,6 +213,8 @@ class WordCounts {
     }
     template <bool kMarks> bool give_next(std::uint64_t count, unsigned char *first);
     bool count(const WordKey &key, std::uint64_t hash, std::uint64_t n, unsigned char *first);
+    bool make_chunk(int c);
+    bool make_high_counts(int c);
     bool grow_slots();
     bool index_rest();
     bool add_entry(const WordKey &key);
