@@ -593,39 +593,40 @@ void BlockEngine::share_and_count(unsigned thread) {
         }
         if (stopping_ || failed_)
             return;
-        if (shared(part)) { // the older work first, so that the reader finds its slot free
-            Block &block = slot(part++);
+        if (own < queue_end_) { // its own block first, so that the parts have words to count
+            Block &block = slot(own);
+            own += jobs_;
+            block.state = Block::kTaken;
             lock.unlock();
-            bool counted = count_part(block, thread);
-            lock.lock();
-            if (counted && --block.parts_left == 0) { // the last part to count it lists it
-                lock.unlock();
-                counted = list_firsts(block);
-                lock.lock();
-                block.state = counted ? Block::kCounted : Block::kFailed;
-                done_.notify_all();
-            }
-            if (!counted) {
-                lock.unlock();
+            const bool routed = block.words.start(jobs_) &&
+                                (block.size == 0 || count_(block.bytes, block.size, block.words));
+            if (!routed) {
                 fail();
                 return;
             }
+            lock.lock();
+            block.state = Block::kShared;
+            block.parts_left = jobs_;
+            wake_all(); // every part counts it
             continue;
         }
-        Block &block = slot(own);
-        own += jobs_;
-        block.state = Block::kTaken;
+        // Else the next block's words of its part, which the wait found shared out.
+        Block &block = slot(part++);
         lock.unlock();
-        const bool routed = block.words.start(jobs_) &&
-                            (block.size == 0 || count_(block.bytes, block.size, block.words));
-        if (!routed) {
+        bool counted = count_part(block, thread);
+        lock.lock();
+        if (counted && --block.parts_left == 0) { // the last part to count it lists it
+            lock.unlock();
+            counted = list_firsts(block);
+            lock.lock();
+            block.state = counted ? Block::kCounted : Block::kFailed;
+            done_.notify_all();
+        }
+        if (!counted) {
+            lock.unlock();
             fail();
             return;
         }
-        lock.lock();
-        block.state = Block::kShared;
-        block.parts_left = jobs_;
-        wake_all(); // every part counts it
     }
 }
 
@@ -662,10 +663,12 @@ bool BlockEngine::list_firsts(Block &block) {
         return false;
     std::size_t at[kMaxJobs] = {}; // the next word of each share
     const unsigned char *const part_of = words.parts_of();
+    // Without a branch on the marks, which fall at random: each part is written, and kept
+    // when its word is new.
     for (std::size_t k = 0, listed = 0; listed < firsts; ++k) {
         const unsigned p = part_of[k];
-        if (words.share(p).lengths[at[p]++] != 0)
-            parts[listed++] = static_cast<unsigned char>(p);
+        parts[listed] = static_cast<unsigned char>(p);
+        listed += words.share(p).lengths[at[p]++];
     }
     block.record = {nullptr, 0, firsts, parts};
     return true;
