@@ -144,6 +144,9 @@ class BlockEngine {
     Ending count(unsigned char *block, std::size_t size, bool at_end);
     Ending finish();
 
+    // The threads that count (1: none is started).
+    unsigned jobs() const { return jobs_; }
+
   private:
     struct Record;
     struct Table;

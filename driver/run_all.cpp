@@ -16,6 +16,7 @@
 #include "listing.h"
 #include "options.h"
 #include "program.h"
+#include "row_writer.h"
 #include "word_counts.h"
 #include "word_rules.h"
 
@@ -57,6 +58,8 @@ template <typename Rule> class OpenTable {
         if (!words_.flush())
             return {kNoMemory, kIoOrMemory};
         const std::size_t n = words_.size();
+        if (!writer_.make(n, engine_.jobs()))
+            return {kNoMemory, kIoOrMemory};
         if (!by_frequency_ || n == 0)
             return kGoOn;
         order_ = static_cast<std::uint32_t *>(std::calloc(n, sizeof *order_));
@@ -72,7 +75,7 @@ template <typename Rule> class OpenTable {
 
     bool write(std::FILE *out) {
         std::fputs(kListingHeader, out);
-        return words_.write_rows(out, order_, spelling_);
+        return writer_.write(out, words_, order_, spelling_);
     }
 
   private:
@@ -82,6 +85,7 @@ template <typename Rule> class OpenTable {
     WordCounts words_;
     BlockEngine engine_;             // after words_, which it counts into, and before order_
     std::uint32_t *order_ = nullptr; // the entries most frequent first, with --sort=freq
+    RowWriter writer_;
 };
 
 template <typename Rule>

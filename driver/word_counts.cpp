@@ -430,20 +430,20 @@ bool WordCounts::count(const WordKey &key, std::uint64_t hash, std::uint64_t n,
     return add_count(entry(size_ - 1), size_ - 1, n);
 }
 
-bool WordCounts::write_rows(std::FILE *out, const std::uint32_t *order,
-                            const Spelling *spelling) const {
-    // A row is at most 20 + 2 + 29 * kMaxSpelled + 2 + 20 + 5 bytes, and a word's bytes are
-    // written 8 at a time, up to 7 past its end; the buffer is written out when it may not
-    // hold the next row.
-    constexpr std::size_t kBuffer = 1 << 16, kRow = 49 + kMaxLength * kMaxSpelled + 8;
-    char buffer[kBuffer] = {};
-    char *p = buffer;
-    // The row's number in decimal, counted up in place: its digits end at number_end.
+char *WordCounts::format_rows(char *p, std::size_t first, std::size_t last,
+                              const std::uint32_t *order, const Spelling *spelling) const {
+    assert(first <= last && last <= size_);
+    // The row's number in decimal, counted up in place from `first`: its digits end at
+    // number_end.
     char number[20] = {};
     char *const number_end = number + sizeof number;
-    char *number_start = number_end - 1;
-    *number_start = '0';
-    for (std::size_t n = 0; n < size_; ++n) {
+    char *number_start = number_end;
+    std::uint64_t before = first;
+    do {
+        *--number_start = static_cast<char>('0' + before % 10);
+        before /= 10;
+    } while (before != 0);
+    for (std::size_t n = first; n < last; ++n) {
         for (char *d = number_end - 1;; --d) { // adds one
             if (d < number_start) {
                 number_start = d;
@@ -502,15 +502,22 @@ bool WordCounts::write_rows(std::FILE *out, const std::uint32_t *order,
         const unsigned char start[3] = {key_byte(word, 0), key_byte(word, 1), 0};
         p = put_number(p, static_cast<std::uint64_t>(word_status(start)));
         *p++ = '\n';
-        if (static_cast<std::size_t>(p - buffer) > kBuffer - kRow) {
-            const auto used = static_cast<std::size_t>(p - buffer);
-            if (std::fwrite(buffer, 1, used, out) != used)
-                return false;
-            p = buffer;
-        }
     }
-    const auto used = static_cast<std::size_t>(p - buffer);
-    return std::fwrite(buffer, 1, used, out) == used;
+    return p;
+}
+
+bool WordCounts::write_rows(std::FILE *out, const std::uint32_t *order,
+                            const Spelling *spelling) const {
+    constexpr std::size_t kBuffer = 1 << 16, kRows = kBuffer / kRowBound;
+    char buffer[kBuffer] = {};
+    for (std::size_t first = 0; first < size_; first += kRows) {
+        const std::size_t last = size_ - first < kRows ? size_ : first + kRows;
+        const auto used =
+            static_cast<std::size_t>(format_rows(buffer, first, last, order, spelling) - buffer);
+        if (std::fwrite(buffer, 1, used, out) != used)
+            return false;
+    }
+    return true;
 }
 
 } // namespace lexomat

@@ -121,6 +121,12 @@ class WordCounts {
     bool write_rows(std::FILE *out, const std::uint32_t *order = nullptr,
                     const Spelling *spelling = nullptr) const;
 
+    // The rows first + 1 to last of those write_rows writes, from p on, at most kRowBound bytes
+    // a row; returns their end. A word's bytes are written 8 at a time, up to 7 past its end.
+    static constexpr std::size_t kRowBound = 20 + 2 + kMaxLength * kMaxSpelled + 2 + 20 + 5 + 8;
+    char *format_rows(char *p, std::size_t first, std::size_t last, const std::uint32_t *order,
+                      const Spelling *spelling) const;
+
     // The words counted (not those still to be counted: see flush).
     std::size_t size() const { return size_; }
 

@@ -1,0 +1,44 @@
+// The rows of a large listing formatted on several threads at once and written in their order by
+// the calling thread: a thread takes the next chunk of rows whenever a buffer is free, so that
+// a listing of millions of rows is written at about the speed the stream takes it.
+#ifndef LEXOMAT_ROW_WRITER_H
+#define LEXOMAT_ROW_WRITER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "word_counts.h"
+
+namespace lexomat {
+
+class RowWriter {
+  public:
+    static constexpr std::size_t kChunkRows = 4096;
+    // Fewer rows are written by one thread: starting threads would cost more than they save.
+    static constexpr std::size_t kLeastRows = std::size_t{1} << 16;
+
+    RowWriter() = default;
+    RowWriter(const RowWriter &) = delete;
+    RowWriter &operator=(const RowWriter &) = delete;
+    ~RowWriter();
+
+    // Buffers for the rows of `rows` words on `threads` threads (2 and up), made only when there
+    // are at least kLeastRows rows; false when memory ran out. Without them write writes the
+    // rows on the calling thread alone.
+    bool make(std::size_t rows, unsigned threads);
+
+    // Writes the rows of the table as its write_rows does; false when the stream took less than
+    // it was given.
+    bool write(std::FILE *out, const WordCounts &words, const std::uint32_t *order,
+               const WordCounts::Spelling *spelling);
+
+  private:
+    unsigned threads_ = 0;
+    std::size_t buffers_ = 0; // twice the threads, each for a chunk of rows
+    char *bytes_ = nullptr;
+};
+
+} // namespace lexomat
+
+#endif // LEXOMAT_ROW_WRITER_H
