@@ -163,6 +163,18 @@ std::vector<ModelCase> model_cases() {
 INSTANTIATE_TEST_SUITE_P(Cases, UnlimitedModel, in_every_mode(model_cases()),
                          mode_case_name<ModelCase>);
 
+// A count past the 24 bits an entry holds, on threads that count by parts, whose words go into
+// the run's table entry by entry, and into tables of their own: the count's high bits go with it.
+TEST(UnlimitedModel, ACountPastTwentyFourBitsOnThreads) {
+    const std::string text = "first\n" + repeat("a\n", (std::size_t{1} << 24) + 3) + "first\n";
+    const std::string file = Scratch::get().file(text);
+    for (const char *sharing : {"parts", "tables"}) {
+        SCOPED_TRACE(sharing);
+        const Program row = programs::all_counting("--jobs=2", "", sharing);
+        expect_unlimited_model(run_all({file}, row), text);
+    }
+}
+
 #ifndef _WIN32
 // A FIFO is read as a file is: one reader hands blocks on whatever the stream. The text is
 // written by a thread of the test, which waits for the reader to open the FIFO for at most a

@@ -53,6 +53,9 @@ const auto kLongWords = distinct_words(
 // lexomat-all on seven threads with blocks of 100 bytes, and on two with blocks of 1000.
 const Program kSevenJobs = programs::all_counting("--jobs=7", "100", "parts");
 const Program kTwoJobs = programs::all_counting("--jobs=2", "1000", "tables");
+// lexomat-all on three threads with its own blocks: a text of one block, whose listing of
+// 65,536 rows and more the threads write.
+const Program kThreeJobs = programs::all_counting("--jobs=3", "");
 
 struct SweepCase {
     const char *name;
@@ -108,6 +111,7 @@ LEXOMAT_NAMED_CASES(
                       // On seven threads, blocks of 100 bytes: every thread's table, the
                       // blocks, the threads themselves, and the merge of the tables.
                       SweepCase{"AllSevenJobs", distinct_words(1500).first, &kSevenJobs},
+                      SweepCase{"AllThreeJobsManyRows", distinct_words(70000).first, &kThreeJobs},
                       SweepCase{"AllTwoJobsLongLines",
                                 repeat("abc def " + std::string(900, 'x') + "\n", 20) +
                                     distinct_words(300).first,
