@@ -106,11 +106,12 @@ WordRouter::~WordRouter() {
 
 bool WordRouter::start(unsigned parts) {
     if (shares_ == nullptr) {
-        shares_ = static_cast<Share *>(std::calloc(parts, sizeof(Share)));
-        if (shares_ == nullptr)
+        auto *shares = static_cast<Share *>(std::calloc(parts, sizeof(Share)));
+        if (shares == nullptr)
             return false;
         for (unsigned k = 0; k < parts; ++k)
-            new (&shares_[k]) Share();
+            new (&shares[k]) Share();
+        shares_ = shares;
         parts_ = parts;
     }
     for (unsigned k = 0; k < parts_; ++k)
@@ -167,7 +168,7 @@ struct BlockEngine::Block {
     Record record = {nullptr, 0, 0, nullptr};
 };
 
-BlockEngine::BlockEngine(BlockCount count, const BlockSettings &settings, WordCounts &total)
+BlockEngine::BlockEngine(const BlockCount &count, const BlockSettings &settings, WordCounts &total)
     : count_(count), total_(total), sharing_setting_(settings.sharing) {
     // --jobs is 1 to kMaxJobs (options.h); the cores are at least 1.
     const unsigned wanted = settings.jobs != 0 ? settings.jobs : available_cores();
@@ -338,6 +339,8 @@ void BlockEngine::hand_on(Block &block, bool last) {
     }
     const auto thread = static_cast<unsigned>((block.number - threaded_from_) % jobs_);
     if (!sharing_ && thread == started_ && !start_thread(thread))
+        fail();
+    if (sharing_ && !block.words.start(jobs_)) // emptied for its thread to share out
         fail();
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -598,8 +601,7 @@ void BlockEngine::share_and_count(unsigned thread) {
             own += jobs_;
             block.state = Block::kTaken;
             lock.unlock();
-            const bool routed = block.words.start(jobs_) &&
-                                (block.size == 0 || count_(block.bytes, block.size, block.words));
+            const bool routed = block.size == 0 || count_(block.bytes, block.size, block.words);
             if (!routed) {
                 fail();
                 return;

@@ -63,20 +63,19 @@ class WordRouter {
     bool add_next() {
         const auto part =
             static_cast<unsigned>(((WordCounts::share_hash(key_) >> 32) * parts_) >> 32);
-        Share &share = shares_[part];
-        if ((words_ == room_ || share.words == share.room || share.unit_room - share.used < 4) &&
-            !grow(share))
+        Share &to = shares_[part];
+        if ((words_ == room_ || to.words == to.room || to.unit_room - to.used < 4) && !grow(to))
             return false;
         parts_of_[words_++] = static_cast<unsigned char>(part);
         const int length = key_length(key_);
-        share.lengths[share.words++] = static_cast<unsigned char>(length);
+        to.lengths[to.words++] = static_cast<unsigned char>(length);
         // All four units are written, and those the word holds kept: the length byte is not.
-        std::uint64_t *const units = share.units + share.used;
+        std::uint64_t *const units = to.units + to.used;
         units[0] = key_.unit[0];
         units[1] = key_.unit[1];
         units[2] = key_.unit[2];
         units[3] = key_.unit[3] & ((std::uint64_t{1} << 56) - 1);
-        share.used += static_cast<std::size_t>(length + 7) / 8;
+        to.used += static_cast<std::size_t>(length + 7) / 8;
         return true;
     }
 
@@ -134,7 +133,7 @@ struct BlockCount {
 // released by the destructor.
 class BlockEngine {
   public:
-    BlockEngine(BlockCount count, const BlockSettings &settings, WordCounts &total);
+    BlockEngine(const BlockCount &count, const BlockSettings &settings, WordCounts &total);
     BlockEngine(const BlockEngine &) = delete;
     BlockEngine &operator=(const BlockEngine &) = delete;
     ~BlockEngine();
