@@ -701,7 +701,8 @@ Ending BlockEngine::finish() {
 }
 
 // The parts' words put into an empty run's table in the order of the text by the threads at
-// once, each a range of the words (put_range).
+// once, each a range of the words (put_range). Each thread reads the lists up to its range, to
+// count each part's words before it: a byte a word, against the copy of an entry in its range.
 bool BlockEngine::put_apart() {
     std::size_t words = 0;
     bool high = false;

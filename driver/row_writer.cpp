@@ -8,8 +8,6 @@
 #include <mutex>
 #include <thread>
 
-#include "options.h"
-
 namespace lexomat {
 namespace {
 
@@ -24,7 +22,7 @@ RowWriter::~RowWriter() {
 bool RowWriter::make(std::size_t rows, unsigned threads) {
     if (threads < 2 || rows < kLeastRows)
         return true;
-    threads_ = threads < kMaxJobs ? threads : static_cast<unsigned>(kMaxJobs);
+    threads_ = threads < kMostThreads ? threads : kMostThreads;
     buffers_ = 2 * std::size_t{threads_};
     bytes_ = static_cast<char *>(std::calloc(buffers_, kChunkBytes));
     return bytes_ != nullptr;
@@ -43,7 +41,7 @@ bool RowWriter::write(std::FILE *out, const WordCounts &words, const std::uint32
     struct Buffer {
         std::size_t chunk = 0; // the chunk formatted in it, plus one; 0: none
         std::size_t size = 0;
-    } ready[2 * kMaxJobs];
+    } ready[2 * kMostThreads];
     auto format = [&] {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
@@ -63,7 +61,7 @@ bool RowWriter::write(std::FILE *out, const WordCounts &words, const std::uint32
     };
     // A thread that cannot be had leaves its chunks to the others; with none, this thread
     // writes the rows alone.
-    std::thread helpers[kMaxJobs];
+    std::thread helpers[kMostThreads];
     unsigned started = 0;
     for (; started < threads_; ++started) {
 #if defined(__cpp_exceptions)

@@ -15,6 +15,9 @@ namespace lexomat {
 class RowWriter {
   public:
     static constexpr std::size_t kChunkRows = 4096;
+    // The most threads that format rows: more would take memory for buffers and gain little,
+    // once the stream is what the rows wait for.
+    static constexpr unsigned kMostThreads = 8;
     // Fewer rows are written by one thread: starting threads would cost more than they save.
     static constexpr std::size_t kLeastRows = std::size_t{1} << 16;
 
@@ -23,9 +26,9 @@ class RowWriter {
     RowWriter &operator=(const RowWriter &) = delete;
     ~RowWriter();
 
-    // Buffers for the rows of `rows` words on `threads` threads (2 and up), made only when there
-    // are at least kLeastRows rows; false when memory ran out. Without them write writes the
-    // rows on the calling thread alone.
+    // Buffers for the rows of `rows` words on `threads` threads (2 and up, at most kMostThreads),
+    // made only when there are at least kLeastRows rows; false when memory ran out. Without them
+    // write writes the rows on the calling thread alone.
     bool make(std::size_t rows, unsigned threads);
 
     // Writes the rows of the table as its write_rows does; false when the stream took less than
