@@ -1,12 +1,10 @@
 // The row writer (row_writer.h). The chunks of rows are numbered; chunk c is formatted in buffer
-// c % buffers_ once chunk c - buffers_ has been written from it, by whichever thread takes it
-// next, and written by the calling thread when its turn comes.
+// c % buffers_ once chunk c - buffers_ has been written from it, by whichever helper takes it
+// next, and written by the calling thread when its turn comes. The helpers start with the
+// buffers, so that a thread that cannot be had ends the run as a block that cannot be had does.
 #include "row_writer.h"
 
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
-#include <thread>
 
 namespace lexomat {
 namespace {
@@ -16,6 +14,13 @@ constexpr std::size_t kChunkBytes = RowWriter::kChunkRows * WordCounts::kRowBoun
 } // namespace
 
 RowWriter::~RowWriter() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    written_.notify_all();
+    for (unsigned k = 0; k < started_; ++k)
+        helpers_[k].join();
     std::free(bytes_);
 }
 
@@ -25,73 +30,75 @@ bool RowWriter::make(std::size_t rows, unsigned threads) {
     threads_ = threads < kMostThreads ? threads : kMostThreads;
     buffers_ = 2 * std::size_t{threads_};
     bytes_ = static_cast<char *>(std::calloc(buffers_, kChunkBytes));
-    return bytes_ != nullptr;
+    if (bytes_ == nullptr)
+        return false;
+    for (; started_ < threads_; ++started_) {
+#if defined(__cpp_exceptions)
+        try {
+#endif
+            helpers_[started_] = std::thread([this] { format(); });
+#if defined(__cpp_exceptions)
+        } catch (...) {
+            return false; // no memory for its stack or its state
+        }
+#endif
+    }
+    return true;
+}
+
+// Where chunk c is formatted, and its rows.
+char *RowWriter::buffer(std::size_t c) const {
+    return bytes_ + c % buffers_ * kChunkBytes;
+}
+
+// A helper: once the rows are given, it formats the next chunk whenever its buffer is free,
+// until every chunk is taken or the writing stops.
+void RowWriter::format() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        written_.wait(lock, [&] {
+            return stop_ || (words_ != nullptr && (next_ == chunks_ || next_ < done_ + buffers_));
+        });
+        if (stop_ || next_ == chunks_)
+            return;
+        const std::size_t c = next_++;
+        lock.unlock();
+        const std::size_t rows = words_->size(), first = c * kChunkRows;
+        const std::size_t last = rows - first < kChunkRows ? rows : first + kChunkRows;
+        char *const bytes = buffer(c);
+        const char *const end = words_->format_rows(bytes, first, last, order_, spelling_);
+        lock.lock();
+        ready_[c % buffers_] = {c + 1, static_cast<std::size_t>(end - bytes)};
+        formatted_.notify_all();
+    }
 }
 
 bool RowWriter::write(std::FILE *out, const WordCounts &words, const std::uint32_t *order,
                       const WordCounts::Spelling *spelling) {
-    if (bytes_ == nullptr)
+    if (started_ == 0)
         return words.write_rows(out, order, spelling);
-    const std::size_t rows = words.size();
-    const std::size_t chunks = (rows + kChunkRows - 1) / kChunkRows;
-    std::mutex mutex;
-    std::condition_variable formatted, written;
-    std::size_t next = 0, done = 0; // the next chunk to take, the chunks written
-    bool stop = false;              // the stream failed
-    struct Buffer {
-        std::size_t chunk = 0; // the chunk formatted in it, plus one; 0: none
-        std::size_t size = 0;
-    } ready[2 * kMostThreads];
-    auto format = [&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            written.wait(lock, [&] { return stop || next == chunks || next < done + buffers_; });
-            if (stop || next == chunks)
-                return;
-            const std::size_t c = next++;
-            lock.unlock();
-            char *const buffer = bytes_ + c % buffers_ * kChunkBytes;
-            const std::size_t first = c * kChunkRows;
-            const std::size_t last = rows - first < kChunkRows ? rows : first + kChunkRows;
-            const char *const end = words.format_rows(buffer, first, last, order, spelling);
-            lock.lock();
-            ready[c % buffers_] = {c + 1, static_cast<std::size_t>(end - buffer)};
-            formatted.notify_all();
-        }
-    };
-    // A thread that cannot be had leaves its chunks to the others; with none, this thread
-    // writes the rows alone.
-    std::thread helpers[kMostThreads];
-    unsigned started = 0;
-    for (; started < threads_; ++started) {
-#if defined(__cpp_exceptions)
-        try {
-#endif
-            helpers[started] = std::thread(format);
-#if defined(__cpp_exceptions)
-        } catch (...) {
-            break;
-        }
-#endif
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        order_ = order;
+        spelling_ = spelling;
+        chunks_ = (words.size() + kChunkRows - 1) / kChunkRows;
+        words_ = &words;
     }
-    if (started == 0)
-        return words.write_rows(out, order, spelling);
-    bool ok = true;
-    for (std::size_t c = 0; c < chunks && ok; ++c) {
-        std::unique_lock<std::mutex> lock(mutex);
-        const Buffer &buffer = ready[c % buffers_];
-        formatted.wait(lock, [&] { return buffer.chunk == c + 1; });
+    written_.notify_all();
+    bool wrote = true;
+    for (std::size_t c = 0; c < chunks_ && wrote; ++c) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const Ready &ready = ready_[c % buffers_];
+        formatted_.wait(lock, [&] { return ready.chunk == c + 1; });
+        const std::size_t size = ready.size;
         lock.unlock();
-        const char *const bytes = bytes_ + c % buffers_ * kChunkBytes;
-        ok = std::fwrite(bytes, 1, buffer.size, out) == buffer.size;
+        wrote = std::fwrite(buffer(c), 1, size, out) == size;
         lock.lock();
-        done = c + 1;
-        stop = !ok;
-        written.notify_all();
+        done_ = c + 1;
+        stop_ = !wrote;
+        written_.notify_all();
     }
-    for (unsigned k = 0; k < started; ++k)
-        helpers[k].join();
-    return ok;
+    return wrote;
 }
 
 } // namespace lexomat

@@ -4,9 +4,12 @@
 #ifndef LEXOMAT_ROW_WRITER_H
 #define LEXOMAT_ROW_WRITER_H
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 #include "word_counts.h"
 
@@ -26,20 +29,41 @@ class RowWriter {
     RowWriter &operator=(const RowWriter &) = delete;
     ~RowWriter();
 
-    // Buffers for the rows of `rows` words on `threads` threads (2 and up, at most kMostThreads),
-    // made only when there are at least kLeastRows rows; false when memory ran out. Without them
-    // write writes the rows on the calling thread alone.
+    // Buffers for the rows of `rows` words and `threads` threads to format them (2 and up, at
+    // most kMostThreads), made only when there are at least kLeastRows rows; false when memory
+    // ran out or a thread could not be had. Without them write writes the rows on the calling
+    // thread alone.
     bool make(std::size_t rows, unsigned threads);
 
-    // Writes the rows of the table as its write_rows does; false when the stream took less than
-    // it was given.
+    // Writes the rows of the table as its write_rows does, once; false when the stream took
+    // less than it was given.
     bool write(std::FILE *out, const WordCounts &words, const std::uint32_t *order,
                const WordCounts::Spelling *spelling);
 
   private:
-    unsigned threads_ = 0;
+    struct Ready {
+        std::size_t chunk = 0; // the chunk formatted in a buffer, plus one; 0: none
+        std::size_t size = 0;  // its bytes
+    };
+
+    char *buffer(std::size_t c) const;
+    void format();
+
+    unsigned threads_ = 0, started_ = 0;
     std::size_t buffers_ = 0; // twice the threads, each for a chunk of rows
     char *bytes_ = nullptr;
+    std::thread helpers_[kMostThreads];
+
+    // Shared with the helpers, under mutex_: the rows to write (none until words_ is set), the
+    // next chunk to take, the chunks written, each buffer's chunk.
+    std::mutex mutex_;
+    std::condition_variable formatted_, written_;
+    const WordCounts *words_ = nullptr;
+    const std::uint32_t *order_ = nullptr;
+    const WordCounts::Spelling *spelling_ = nullptr;
+    std::size_t chunks_ = 0, next_ = 0, done_ = 0;
+    bool stop_ = false; // the writer is done, or the stream failed
+    Ready ready_[2 * kMostThreads];
 };
 
 } // namespace lexomat
