@@ -34,6 +34,7 @@
 #endif
 
 #include "options.h"
+#include "start_thread.h"
 
 namespace lexomat {
 namespace {
@@ -208,6 +209,14 @@ BlockEngine::~BlockEngine() {
     for (std::size_t n = 0; n < recorded_; ++n)
         std::free(records_[n].parts);
     std::free(records_);
+}
+
+// Releases the words of the threads' tables, or the parts', leaving them empty.
+void BlockEngine::empty(Table *tables) {
+    for (unsigned k = 0; k < jobs_; ++k) {
+        tables[k].~Table();
+        new (&tables[k]) Table();
+    }
 }
 
 BlockEngine::Block &BlockEngine::slot(std::size_t number) const {
@@ -386,23 +395,16 @@ void BlockEngine::wake_all() {
         workers_[k].wake.notify_all();
 }
 
-// Starts the counting thread of that number; false when no thread is to be had (no memory for
-// its stack or its state). Built without exceptions, that failure ends the process.
+// Starts the counting thread of that number; false when no thread is to be had.
 bool BlockEngine::start_thread(unsigned thread) {
-#if defined(__cpp_exceptions)
-    try {
-#endif
-        workers_[thread].thread = std::thread([this, thread] {
-            if (sharing_)
-                share_and_count(thread);
-            else
-                count_queued(thread);
-        });
-#if defined(__cpp_exceptions)
-    } catch (...) {
+    const bool started = lexomat::start_thread(&workers_[thread].thread, [this, thread] {
+        if (sharing_)
+            share_and_count(thread);
+        else
+            count_queued(thread);
+    });
+    if (!started)
         return false;
-    }
-#endif
     ++started_;
     return true;
 }
@@ -479,11 +481,7 @@ bool BlockEngine::merge_tables() {
         if (failed_)
             return false;
     }
-    // The threads' tables are read no more: their memory goes back before the run's table grows.
-    for (unsigned k = 0; k < jobs_; ++k) {
-        tables_[k].~Table();
-        new (&tables_[k]) Table();
-    }
+    empty(tables_); // read no more: their memory goes back before the run's table grows
     return put_words([this](auto put) {
         std::size_t at = 0;
         for (std::size_t n = 0; n < filled_; ++n) {
@@ -718,11 +716,7 @@ bool BlockEngine::put_apart() {
         wake_all();
         done_.wait(lock, [&] { return put_done_ == jobs_; });
     }
-    // The parts are read no more.
-    for (unsigned k = 0; k < jobs_; ++k) {
-        parts_[k].~Table();
-        new (&parts_[k]) Table();
-    }
+    empty(parts_); // read no more
     return true;
 }
 
@@ -769,11 +763,7 @@ template <typename Walk> bool BlockEngine::put_words(Walk walk) {
         ++taken[p];
         return added;
     });
-    // The parts are read no more.
-    for (unsigned k = 0; k < jobs_; ++k) {
-        parts_[k].~Table();
-        new (&parts_[k]) Table();
-    }
+    empty(parts_); // read no more
     return put;
 }
 

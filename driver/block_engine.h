@@ -154,6 +154,7 @@ class BlockEngine {
     class PartEntries;
 
     Block &slot(std::size_t number) const;
+    void empty(Table *tables);
     bool make_parts();
     bool keep_record(std::size_t n);
     bool resize(Block &block, std::size_t capacity);

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "start_thread.h"
+
 namespace lexomat {
 namespace {
 
@@ -32,17 +34,9 @@ bool RowWriter::make(std::size_t rows, unsigned threads) {
     bytes_ = static_cast<char *>(std::calloc(buffers_, kChunkBytes));
     if (bytes_ == nullptr)
         return false;
-    for (; started_ < threads_; ++started_) {
-#if defined(__cpp_exceptions)
-        try {
-#endif
-            helpers_[started_] = std::thread([this] { format(); });
-#if defined(__cpp_exceptions)
-        } catch (...) {
-            return false; // no memory for its stack or its state
-        }
-#endif
-    }
+    for (; started_ < threads_; ++started_)
+        if (!start_thread(&helpers_[started_], [this] { format(); }))
+            return false;
     return true;
 }
 
