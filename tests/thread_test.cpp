@@ -95,12 +95,16 @@ void scan_and_count(Record &r, const std::vector<unsigned char> &line, Scan scan
 
 // Making and closing a temporary file is not safe from several threads in every C runtime
 // (Windows' names two at once alike), so the threads take turns at it; the listing itself is
-// written without a lock.
+// written without a lock. Windows' runtime also names its files in turn from the same start in
+// every process, so that one may be taken by another test's process: the next name is tried.
 std::mutex temporary_files;
 
 FILE *new_stream() {
     const std::lock_guard<std::mutex> lock(temporary_files);
-    return std::tmpfile();
+    FILE *f = nullptr;
+    for (int attempt = 0; f == nullptr && attempt < 100; ++attempt)
+        f = std::tmpfile();
+    return f;
 }
 
 void close_stream(FILE *f) {
