@@ -40,8 +40,9 @@ namespace lexomat {
 namespace {
 
 constexpr std::size_t kSerialBlock = std::size_t{1} << 16;   // one job: the reads of a fgets loop
-constexpr std::size_t kParallelBlock = std::size_t{4} << 20; // several: few blocks, even shares
-// By parts, after the first block: a block's words shared out take more memory than its text.
+constexpr std::size_t kParallelBlock = std::size_t{4} << 20; // into tables: few blocks, even shares
+// By parts, and the first block of several jobs: a block's words shared out take more memory
+// than its text, and every part waits for the first block to be shared out.
 constexpr std::size_t kSharedBlock = std::size_t{1} << 20;
 
 constexpr std::size_t kLargestBlock = std::size_t{1} << 30; // of a size the tests set
@@ -175,9 +176,7 @@ BlockEngine::BlockEngine(const BlockCount &count, const BlockSettings &settings,
     const unsigned wanted = settings.jobs != 0 ? settings.jobs : available_cores();
     jobs_ = std::min(wanted, static_cast<unsigned>(kMaxJobs));
     own_block_size_ = settings.block_size == 0;
-    block_size_ = !own_block_size_ ? settings.block_size
-                  : jobs_ == 1     ? kSerialBlock
-                                   : kParallelBlock;
+    block_size_ = !own_block_size_ ? settings.block_size : jobs_ == 1 ? kSerialBlock : kSharedBlock;
     slot_count_ = jobs_ == 1 ? 2 : jobs_ + 2;
 }
 
@@ -339,8 +338,8 @@ void BlockEngine::hand_on(Block &block, bool last) {
         threaded_from_ = block.number;
         if (!choose_sharing(block))
             fail();
-        if (sharing_ && own_block_size_)
-            block_size_ = kSharedBlock;
+        if (!sharing_ && own_block_size_)
+            block_size_ = kParallelBlock;
         while (sharing_ && !failed_ && started_ < jobs_ && start_thread(started_)) {
         }
         if (sharing_ && started_ < jobs_)
@@ -588,8 +587,16 @@ void BlockEngine::share_and_count(unsigned thread) {
             lock.unlock();
             put_range(thread);
             lock.lock();
-            if (++put_done_ == jobs_)
+            if (++put_done_ == jobs_) {
                 done_.notify_all();
+                wake_all();
+            }
+            // Each thread releases its part once every thread has read the parts: the listing
+            // need not wait for the memory of all of them to go back on one thread.
+            wake.wait(lock, [&] { return put_done_ == jobs_; });
+            lock.unlock();
+            parts_[thread].~Table();
+            new (&parts_[thread]) Table();
             return;
         }
         if (stopping_ || failed_)
@@ -716,8 +723,7 @@ bool BlockEngine::put_apart() {
         wake_all();
         done_.wait(lock, [&] { return put_done_ == jobs_; });
     }
-    empty(parts_); // read no more
-    return true;
+    return true; // the threads release the parts
 }
 
 // Puts the thread's range of the words, in the order of the text, into the run's table: the

@@ -17,7 +17,9 @@ namespace lexomat {
 
 class RowWriter {
   public:
-    static constexpr std::size_t kChunkRows = 4096;
+    // Rows a chunk: a chunk is handed on under the lock, and much smaller ones make the threads
+    // wait on one another more than they format.
+    static constexpr std::size_t kChunkRows = 16384;
     // The most threads that format rows: more would take memory for buffers and gain little,
     // once the stream is what the rows wait for.
     static constexpr unsigned kMostThreads = 8;
