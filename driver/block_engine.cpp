@@ -133,11 +133,14 @@ bool WordRouter::grow(Share &share) {
 
 // Where a block's new words stand: counted into a thread's table, they are its entries first
 // to last - 1; shared out among the parts, parts[0..last) holds the part of each, in the order
-// of the text. None: the block went straight into the run's table, or it held no new word.
+// of the text, and counts, in the same block, each part's words up to the end of each chunk of
+// RowWriter::kChunkRows of them (the last chunk's, the part's words of the block). None: the
+// block went straight into the run's table, or it held no new word.
 struct BlockEngine::Record {
-    const WordCounts *table;
-    std::size_t first, last;
-    unsigned char *parts;
+    const WordCounts *table = nullptr;
+    std::size_t first = 0, last = 0;
+    unsigned char *parts = nullptr;
+    std::size_t *counts = nullptr;
 };
 
 // A thread's table, or a part's, apart from the others' by more than a cache line: each thread
@@ -167,11 +170,12 @@ struct BlockEngine::Block {
     State state = kFree;
     WordRouter words;        // its words shared out
     unsigned parts_left = 0; // the parts that have yet to count them
-    Record record = {nullptr, 0, 0, nullptr};
+    Record record;
 };
 
 BlockEngine::BlockEngine(const BlockCount &count, const BlockSettings &settings, WordCounts &total)
-    : count_(count), total_(total), sharing_setting_(settings.sharing) {
+    : count_(count), total_(total), sharing_setting_(settings.sharing),
+      list_parts_setting_(settings.list_parts) {
     // --jobs is 1 to kMaxJobs (options.h); the cores are at least 1.
     const unsigned wanted = settings.jobs != 0 ? settings.jobs : available_cores();
     jobs_ = std::min(wanted, static_cast<unsigned>(kMaxJobs));
@@ -298,7 +302,7 @@ bool BlockEngine::keep_record(std::size_t n) {
     if (n == record_room_ && !grow_to(&records_, &record_room_, n + 1, n))
         return false;
     records_[n] = block.record; // its list of parts is the records' now
-    block.record = {nullptr, 0, 0, nullptr};
+    block.record = Record();
     block.state = Block::kFree;
     recorded_ = n + 1;
     return true;
@@ -397,10 +401,15 @@ void BlockEngine::wake_all() {
 // Starts the counting thread of that number; false when no thread is to be had.
 bool BlockEngine::start_thread(unsigned thread) {
     const bool started = lexomat::start_thread(&workers_[thread].thread, [this, thread] {
-        if (sharing_)
+        if (sharing_) {
             share_and_count(thread);
-        else
+            // Its part is read no more: each thread releases its own, so that the memory of
+            // all of them does not go back on one thread.
+            parts_[thread].~Table();
+            new (&parts_[thread]) Table();
+        } else {
             count_queued(thread);
+        }
     });
     if (!started)
         return false;
@@ -415,9 +424,12 @@ void BlockEngine::count_into(Block &block, WordCounts &table) {
         block.size == 0 || (count_(block.bytes, block.size, table) && table.flush());
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        // Counted into the run's table, its words are there already.
-        block.record = &table != &total_ ? Record{&table, first, table.size(), nullptr}
-                                         : Record{nullptr, 0, 0, nullptr};
+        block.record = Record();
+        if (&table != &total_) { // counted into the run's table, its words are there already
+            block.record.table = &table;
+            block.record.first = first;
+            block.record.last = table.size();
+        }
         block.state = counted ? Block::kCounted : Block::kFailed;
         failed_ = failed_ || !counted;
     }
@@ -591,12 +603,8 @@ void BlockEngine::share_and_count(unsigned thread) {
                 done_.notify_all();
                 wake_all();
             }
-            // Each thread releases its part once every thread has read the parts: the listing
-            // need not wait for the memory of all of them to go back on one thread.
+            // Every thread has read the parts before any releases its own.
             wake.wait(lock, [&] { return put_done_ == jobs_; });
-            lock.unlock();
-            parts_[thread].~Table();
-            new (&parts_[thread]) Table();
             return;
         }
         if (stopping_ || failed_)
@@ -662,10 +670,14 @@ bool BlockEngine::list_firsts(Block &block) {
     std::size_t firsts = 0;
     for (unsigned p = 0; p < jobs_; ++p)
         firsts += words.share(p).firsts;
-    block.record = {nullptr, 0, 0, nullptr};
+    block.record = Record();
     if (firsts == 0)
         return true;
-    auto *parts = static_cast<unsigned char *>(std::calloc(firsts, 1));
+    // The list, and after it the counts at the end of each chunk.
+    const std::size_t chunks = (firsts - 1) / RowWriter::kChunkRows + 1;
+    const std::size_t skip = (firsts / sizeof(std::size_t) + 1) * sizeof(std::size_t);
+    auto *parts =
+        static_cast<unsigned char *>(std::calloc(skip + chunks * jobs_ * sizeof(std::size_t), 1));
     if (parts == nullptr)
         return false;
     std::size_t at[kMaxJobs] = {}; // the next word of each share
@@ -677,7 +689,17 @@ bool BlockEngine::list_firsts(Block &block) {
         parts[listed] = static_cast<unsigned char>(p);
         listed += words.share(p).lengths[at[p]++];
     }
-    block.record = {nullptr, 0, firsts, parts};
+    auto *const counts = reinterpret_cast<std::size_t *>(parts + skip);
+    std::size_t seen[kMaxJobs] = {};
+    for (std::size_t c = 0, k = 0; c < chunks; ++c) {
+        const std::size_t end = std::min(firsts, (c + 1) * RowWriter::kChunkRows);
+        for (; k < end; ++k)
+            ++seen[parts[k]];
+        std::memcpy(counts + c * jobs_, seen, jobs_ * sizeof *seen);
+    }
+    block.record.last = firsts;
+    block.record.parts = parts;
+    block.record.counts = counts;
     return true;
 }
 
@@ -693,6 +715,8 @@ Ending BlockEngine::finish() {
     if (!sharing_)
         return merge_tables() ? kGoOn : kOutOfMemory;
     part_count_ = jobs_;
+    if (total_.size() == 0 && list_parts_setting_) // the listing is written from the parts
+        return list_parts() ? kGoOn : kOutOfMemory;
     if (total_.size() == 0) // the threads put the words into the run's table
         return put_apart() ? kGoOn : kOutOfMemory;
     const bool put = put_words([this](auto put) {
@@ -703,6 +727,62 @@ Ending BlockEngine::finish() {
         return true;
     });
     return put ? kGoOn : kOutOfMemory;
+}
+
+// The chunks of the listing of the parts' words, each within a block's list: a chunk's first
+// word of each part is that part's words in the blocks before, and in its block's chunks
+// before.
+bool BlockEngine::list_parts() {
+    std::size_t chunks = 0;
+    for (std::size_t n = 0; n < recorded_; ++n)
+        chunks += (records_[n].last + RowWriter::kChunkRows - 1) / RowWriter::kChunkRows;
+    PartRows &rows = listing_;
+    rows.chunks_ = static_cast<PartRows::Chunk *>(std::calloc(chunks + 1, sizeof *rows.chunks_));
+    rows.taken_ = static_cast<std::size_t *>(std::calloc(chunks * jobs_ + 1, sizeof *rows.taken_));
+    rows.tables_ = static_cast<const WordCounts **>(std::calloc(jobs_, sizeof *rows.tables_));
+    if (rows.chunks_ == nullptr || rows.taken_ == nullptr || rows.tables_ == nullptr)
+        return false;
+    rows.parts_ = jobs_;
+    for (unsigned p = 0; p < jobs_; ++p)
+        rows.tables_[p] = &parts_[p].words;
+    std::size_t before[kMaxJobs] = {}; // each part's words in the blocks before
+    std::size_t c = 0, row = 0;
+    for (std::size_t n = 0; n < recorded_; ++n) {
+        const Record &r = records_[n];
+        for (std::size_t first = 0, k = 0; first < r.last; first += RowWriter::kChunkRows, ++k) {
+            rows.chunks_[c] = {r.parts + first, row + first,
+                               std::min(r.last - first, RowWriter::kChunkRows)};
+            for (unsigned p = 0; p < jobs_; ++p)
+                rows.taken_[c * jobs_ + p] =
+                    before[p] + (k != 0 ? r.counts[(k - 1) * jobs_ + p] : 0);
+            ++c;
+        }
+        if (r.last != 0) {
+            const std::size_t *const total =
+                r.counts + (r.last - 1) / RowWriter::kChunkRows * jobs_;
+            for (unsigned p = 0; p < jobs_; ++p)
+                before[p] += total[p];
+        }
+        row += r.last;
+    }
+    rows.chunk_count_ = chunks;
+    rows.rows_ = row;
+    listed_ = true;
+    return true;
+}
+
+PartRows::~PartRows() {
+    std::free(chunks_);
+    std::free(taken_);
+    std::free(tables_);
+}
+
+char *PartRows::format(std::size_t c, char *p, const WordCounts::Spelling *spelling) const {
+    std::size_t next[kMaxJobs];
+    std::memcpy(next, taken_ + c * parts_, parts_ * sizeof *next);
+    const Chunk &chunk = chunks_[c];
+    return WordCounts::format_parted_rows(p, chunk.first, chunk.rows, chunk.parts, tables_, next,
+                                          spelling);
 }
 
 // The parts' words put into an empty run's table in the order of the text by the threads at

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "program.h"
+#include "row_writer.h"
 #include "word_counts.h"
 
 namespace lexomat {
@@ -21,6 +22,9 @@ struct BlockSettings {
     // How the threads count (block_engine.cpp): the engine's choice, into tables of their own,
     // or by parts.
     enum class Sharing { kChosen, kTables, kParts } sharing = Sharing::kChosen;
+    // The listing is in order of first appearance, and may be written from the parts' tables
+    // (BlockEngine::listing) rather than from the run's.
+    bool list_parts = false;
 };
 
 // The block size set by the environment variable LEXOMAT_BLOCK_SIZE, in bytes (1 and up); 0
@@ -128,9 +132,35 @@ struct BlockCount {
     bool (*route_)(const void *, unsigned char *, std::size_t, WordRouter &);
 };
 
+// The rows of a listing written from the parts' tables, in chunks of at most
+// RowWriter::kChunkRows rows, each within the list of one block's new words.
+class PartRows final : public RowChunks {
+  public:
+    PartRows() = default;
+    PartRows(const PartRows &) = delete;
+    PartRows &operator=(const PartRows &) = delete;
+    ~PartRows();
+
+    std::size_t rows() const override { return rows_; }
+    std::size_t chunks() const override { return chunk_count_; }
+    char *format(std::size_t c, char *p, const WordCounts::Spelling *spelling) const override;
+
+  private:
+    friend class BlockEngine;
+    struct Chunk {
+        const unsigned char *parts; // the part of each of its words
+        std::size_t first, rows;    // its first row, from 0, and its rows
+    };
+    Chunk *chunks_ = nullptr;
+    std::size_t *taken_ = nullptr; // chunk c: each part's words before it, from c * parts_ on
+    const WordCounts **tables_ = nullptr; // the parts' tables
+    unsigned parts_ = 0;
+    std::size_t rows_ = 0, chunk_count_ = 0;
+};
+
 // The room, grow and count of count_file's Counter (program.h), and finish, which ends the
-// counting with every block's words in `total`. Every thread started is ended and every block
-// released by the destructor.
+// counting with every block's words in `total`, or in the parts' tables that listing() lists.
+// Every thread started is ended and every block released by the destructor.
 class BlockEngine {
   public:
     BlockEngine(const BlockCount &count, const BlockSettings &settings, WordCounts &total);
@@ -142,6 +172,10 @@ class BlockEngine {
     bool grow(std::size_t size, BlockRoom *room);
     Ending count(unsigned char *block, std::size_t size, bool at_end);
     Ending finish();
+
+    // After finish, the rows of the listing when the parts hold the words and the run's table
+    // none of them (with list_parts and no file counted into the run's table); else null.
+    const RowChunks *listing() const { return listed_ ? &listing_ : nullptr; }
 
     // The threads that count (1: none is started).
     unsigned jobs() const { return jobs_; }
@@ -174,6 +208,7 @@ class BlockEngine {
     bool shared(std::size_t number) const;
     bool count_part(Block &block, unsigned part);
     bool list_firsts(Block &block);
+    bool list_parts();
     bool put_apart();
     void put_range(unsigned thread);
     template <typename Walk> bool put_words(Walk walk);
@@ -181,6 +216,7 @@ class BlockEngine {
     BlockCount count_;
     WordCounts &total_;
     BlockSettings::Sharing sharing_setting_;
+    bool list_parts_setting_;
     unsigned jobs_ = 1;
     std::size_t block_size_ = 0;
     bool own_block_size_ = true; // the engine's choice, not the settings'
@@ -211,6 +247,9 @@ class BlockEngine {
     unsigned parts_done_ = 0; // the parts merged
     bool putting_ = false;    // every block counted by parts: the threads put the words
     unsigned put_done_ = 0;   // the threads that have put theirs
+
+    PartRows listing_; // by parts, without a put
+    bool listed_ = false;
 
     // The merge of the threads' tables (merge_tables): a part a thread; for each entry of the
     // records, in their order, its part, and whether its word first appears there.

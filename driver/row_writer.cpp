@@ -13,9 +13,36 @@ namespace {
 
 constexpr std::size_t kChunkBytes = RowWriter::kChunkRows * WordCounts::kRowBound;
 
+// A table's rows, in order of first appearance or in the order given, cut in chunks.
+class TableChunks final : public RowChunks {
+  public:
+    TableChunks(const WordCounts &words, const std::uint32_t *order)
+        : words_(words), order_(order) {}
+    std::size_t rows() const override { return words_.size(); }
+    std::size_t chunks() const override {
+        return (words_.size() + RowWriter::kChunkRows - 1) / RowWriter::kChunkRows;
+    }
+    char *format(std::size_t c, char *p, const WordCounts::Spelling *spelling) const override {
+        const std::size_t rows = words_.size(), first = c * RowWriter::kChunkRows;
+        const std::size_t last =
+            rows - first < RowWriter::kChunkRows ? rows : first + RowWriter::kChunkRows;
+        return words_.format_rows(p, first, last, order_, spelling);
+    }
+
+  private:
+    const WordCounts &words_;
+    const std::uint32_t *order_;
+};
+
 } // namespace
 
 RowWriter::~RowWriter() {
+    end_helpers();
+    std::free(bytes_);
+}
+
+// Stops the helpers and waits for them to end.
+void RowWriter::end_helpers() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
@@ -23,12 +50,17 @@ RowWriter::~RowWriter() {
     written_.notify_all();
     for (unsigned k = 0; k < started_; ++k)
         helpers_[k].join();
-    std::free(bytes_);
+    started_ = 0;
 }
 
-bool RowWriter::make(std::size_t rows, unsigned threads) {
-    if (threads < 2 || rows < kLeastRows)
-        return true;
+bool RowWriter::make(std::size_t rows, unsigned threads, bool chunked) {
+    if (threads < 2 || rows < kLeastRows) {
+        if (!chunked)
+            return true;
+        buffers_ = 1;
+        bytes_ = static_cast<char *>(std::calloc(1, kChunkBytes));
+        return bytes_ != nullptr;
+    }
     threads_ = threads < kMostThreads ? threads : kMostThreads;
     buffers_ = 2 * std::size_t{threads_};
     bytes_ = static_cast<char *>(std::calloc(buffers_, kChunkBytes));
@@ -51,16 +83,14 @@ void RowWriter::format() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         written_.wait(lock, [&] {
-            return stop_ || (words_ != nullptr && (next_ == chunks_ || next_ < done_ + buffers_));
+            return stop_ || (chunked_ != nullptr && (next_ == chunks_ || next_ < done_ + buffers_));
         });
         if (stop_ || next_ == chunks_)
             return;
         const std::size_t c = next_++;
         lock.unlock();
-        const std::size_t rows = words_->size(), first = c * kChunkRows;
-        const std::size_t last = rows - first < kChunkRows ? rows : first + kChunkRows;
         char *const bytes = buffer(c);
-        const char *const end = words_->format_rows(bytes, first, last, order_, spelling_);
+        const char *const end = chunked_->format(c, bytes, spelling_);
         lock.lock();
         ready_[c % buffers_] = {c + 1, static_cast<std::size_t>(end - bytes)};
         formatted_.notify_all();
@@ -69,14 +99,26 @@ void RowWriter::format() {
 
 bool RowWriter::write(std::FILE *out, const WordCounts &words, const std::uint32_t *order,
                       const WordCounts::Spelling *spelling) {
-    if (started_ == 0)
+    if (started_ == 0 && bytes_ == nullptr)
         return words.write_rows(out, order, spelling);
+    return write(out, TableChunks(words, order), spelling);
+}
+
+bool RowWriter::write(std::FILE *out, const RowChunks &chunks,
+                      const WordCounts::Spelling *spelling) {
+    if (started_ == 0) { // one buffer, the chunks formatted here
+        bool wrote = true;
+        for (std::size_t c = 0; c < chunks.chunks() && wrote; ++c) {
+            const auto size = static_cast<std::size_t>(chunks.format(c, bytes_, spelling) - bytes_);
+            wrote = std::fwrite(bytes_, 1, size, out) == size;
+        }
+        return wrote;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        order_ = order;
         spelling_ = spelling;
-        chunks_ = (words.size() + kChunkRows - 1) / kChunkRows;
-        words_ = &words;
+        chunks_ = chunks.chunks();
+        chunked_ = &chunks;
     }
     written_.notify_all();
     bool wrote = true;
@@ -92,6 +134,7 @@ bool RowWriter::write(std::FILE *out, const WordCounts &words, const std::uint32
         stop_ = !wrote;
         written_.notify_all();
     }
+    end_helpers(); // none is left formatting from the chunks, which may go now
     return wrote;
 }
 

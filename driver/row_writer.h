@@ -15,6 +15,19 @@
 
 namespace lexomat {
 
+// The rows of a listing in chunks, formatted each on its own: chunk c holds at most
+// RowWriter::kChunkRows rows, at most WordCounts::kRowBound bytes a row.
+class RowChunks {
+  public:
+    virtual std::size_t rows() const = 0;
+    virtual std::size_t chunks() const = 0;
+    // Formats chunk c from p on; returns its end.
+    virtual char *format(std::size_t c, char *p, const WordCounts::Spelling *spelling) const = 0;
+
+  protected:
+    ~RowChunks() = default;
+};
+
 class RowWriter {
   public:
     // Rows a chunk: a chunk is handed on under the lock, and much smaller ones make the threads
@@ -32,15 +45,16 @@ class RowWriter {
     ~RowWriter();
 
     // Buffers for the rows of `rows` words and `threads` threads to format them (2 and up, at
-    // most kMostThreads), made only when there are at least kLeastRows rows; false when memory
-    // ran out or a thread could not be had. Without them write writes the rows on the calling
-    // thread alone.
-    bool make(std::size_t rows, unsigned threads);
+    // most kMostThreads), made only when there are at least kLeastRows rows; else, for rows
+    // given in chunks (`chunked`), one buffer. False when memory ran out or a thread could not
+    // be had. Without threads write writes the rows on the calling thread alone.
+    bool make(std::size_t rows, unsigned threads, bool chunked);
 
-    // Writes the rows of the table as its write_rows does, once; false when the stream took
-    // less than it was given.
+    // Writes the rows of the table as its write_rows does, or the chunks' in their order, once;
+    // false when the stream took less than it was given.
     bool write(std::FILE *out, const WordCounts &words, const std::uint32_t *order,
                const WordCounts::Spelling *spelling);
+    bool write(std::FILE *out, const RowChunks &chunks, const WordCounts::Spelling *spelling);
 
   private:
     struct Ready {
@@ -50,18 +64,18 @@ class RowWriter {
 
     char *buffer(std::size_t c) const;
     void format();
+    void end_helpers();
 
     unsigned threads_ = 0, started_ = 0;
-    std::size_t buffers_ = 0; // twice the threads, each for a chunk of rows
+    std::size_t buffers_ = 0; // twice the threads, or one, each for a chunk of rows
     char *bytes_ = nullptr;
     std::thread helpers_[kMostThreads];
 
-    // Shared with the helpers, under mutex_: the rows to write (none until words_ is set), the
+    // Shared with the helpers, under mutex_: the rows to write (none until chunked_ is set), the
     // next chunk to take, the chunks written, each buffer's chunk.
     std::mutex mutex_;
     std::condition_variable formatted_, written_;
-    const WordCounts *words_ = nullptr;
-    const std::uint32_t *order_ = nullptr;
+    const RowChunks *chunked_ = nullptr;
     const WordCounts::Spelling *spelling_ = nullptr;
     std::size_t chunks_ = 0, next_ = 0, done_ = 0;
     bool stop_ = false; // the writer is done, or the stream failed

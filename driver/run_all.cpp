@@ -57,8 +57,9 @@ template <typename Rule> class OpenTable {
             return counted;
         if (!words_.flush())
             return {kNoMemory, kIoOrMemory};
-        const std::size_t n = words_.size();
-        if (!writer_.make(n, engine_.jobs()))
+        const RowChunks *const parted = engine_.listing(); // never with by_frequency_
+        const std::size_t n = parted != nullptr ? parted->rows() : words_.size();
+        if (!writer_.make(n, engine_.jobs(), parted != nullptr))
             return {kNoMemory, kIoOrMemory};
         if (!by_frequency_ || n == 0)
             return kGoOn;
@@ -75,6 +76,8 @@ template <typename Rule> class OpenTable {
 
     bool write(std::FILE *out) {
         std::fputs(kListingHeader, out);
+        if (const RowChunks *const parted = engine_.listing())
+            return writer_.write(out, *parted, spelling_);
         return writer_.write(out, words_, order_, spelling_);
     }
 
@@ -95,6 +98,7 @@ int run_rule(const Rule &rule, const DictionaryOptions &options, const FileWalk 
     settings.jobs = static_cast<unsigned>(options.jobs);
     settings.block_size = block_size_from_environment();
     settings.sharing = sharing_from_environment();
+    settings.list_parts = options.sort != DictionaryOptions::Sort::kFrequency;
     OpenTable<Rule> table(rule, settings, options.sort == DictionaryOptions::Sort::kFrequency,
                           spelling);
     return run_files(files, options.file_count, out, err, table);

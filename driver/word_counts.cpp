@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -430,9 +431,9 @@ bool WordCounts::count(const WordKey &key, std::uint64_t hash, std::uint64_t n,
     return add_count(entry(size_ - 1), size_ - 1, n);
 }
 
-char *WordCounts::format_rows(char *p, std::size_t first, std::size_t last,
-                              const std::uint32_t *order, const Spelling *spelling) const {
-    assert(first <= last && last <= size_);
+template <typename At>
+char *WordCounts::format_each(char *p, std::size_t first, std::size_t rows, At at,
+                              const Spelling *spelling) {
     // The row's number in decimal, counted up in place from `first`: its digits end at
     // number_end.
     char number[20] = {};
@@ -443,7 +444,7 @@ char *WordCounts::format_rows(char *p, std::size_t first, std::size_t last,
         *--number_start = static_cast<char>('0' + before % 10);
         before /= 10;
     } while (before != 0);
-    for (std::size_t n = first; n < last; ++n) {
+    for (std::size_t k = 0; k < rows; ++k) {
         for (char *d = number_end - 1;; --d) { // adds one
             if (d < number_start) {
                 number_start = d;
@@ -461,8 +462,8 @@ char *WordCounts::format_rows(char *p, std::size_t first, std::size_t last,
         p += digits;
         *p++ = ';';
         *p++ = '"';
-        const std::size_t at = order != nullptr ? order[n] : n;
-        const Entry &e = entry(at);
+        const auto [table, n] = at(k);
+        const Entry &e = table->entry(n);
         const WordKey word = {{e.unit[0], e.unit[1], e.unit[2], e.unit[3] & kWordBits}};
         if (spelling == nullptr) {
             // A word's bytes are never zero and its key is zero past its end: its units are
@@ -492,7 +493,7 @@ char *WordCounts::format_rows(char *p, std::size_t first, std::size_t last,
         }
         *p++ = '"';
         *p++ = ';';
-        const std::uint64_t times = count_at(at);
+        const std::uint64_t times = table->count_at(n);
         if (times < 10)
             *p++ = static_cast<char>('0' + times);
         else
@@ -504,6 +505,30 @@ char *WordCounts::format_rows(char *p, std::size_t first, std::size_t last,
         *p++ = '\n';
     }
     return p;
+}
+
+char *WordCounts::format_rows(char *p, std::size_t first, std::size_t last,
+                              const std::uint32_t *order, const Spelling *spelling) const {
+    assert(first <= last && last <= size_);
+    return format_each(
+        p, first, last - first,
+        [this, first, order](std::size_t k) {
+            return std::pair<const WordCounts *, std::size_t>(
+                this, order != nullptr ? order[first + k] : first + k);
+        },
+        spelling);
+}
+
+char *WordCounts::format_parted_rows(char *p, std::size_t first, std::size_t rows,
+                                     const unsigned char *parts, const WordCounts *const *tables,
+                                     std::size_t *next, const Spelling *spelling) {
+    return format_each(
+        p, first, rows,
+        [parts, tables, next](std::size_t k) {
+            const unsigned part = parts[k];
+            return std::pair<const WordCounts *, std::size_t>(tables[part], next[part]++);
+        },
+        spelling);
 }
 
 bool WordCounts::write_rows(std::FILE *out, const std::uint32_t *order,

@@ -126,6 +126,11 @@ class WordCounts {
     static constexpr std::size_t kRowBound = 20 + 2 + kMaxLength * kMaxSpelled + 2 + 20 + 5 + 8;
     char *format_rows(char *p, std::size_t first, std::size_t last, const std::uint32_t *order,
                       const Spelling *spelling) const;
+    // The same for rows first + 1 to first + rows of words kept in several tables: row k's word
+    // is the entry next[parts[k]] of tables[parts[k]], which then moves on to its next entry.
+    static char *format_parted_rows(char *p, std::size_t first, std::size_t rows,
+                                    const unsigned char *parts, const WordCounts *const *tables,
+                                    std::size_t *next, const Spelling *spelling);
 
     // The words counted (not those still to be counted: see flush).
     std::size_t size() const { return size_; }
@@ -224,6 +229,11 @@ class WordCounts {
     bool grow_slots();
     bool index_rest();
     bool add_entry(const WordKey &key);
+    // The rows first + 1 to first + rows, row k's word the entry that at(k) gives as
+    // {table, number}.
+    template <typename At>
+    static char *format_each(char *p, std::size_t first, std::size_t rows, At at,
+                             const Spelling *spelling);
 
     Hash hash_ = own_hash;
     int first_chunk_bits_ = kFirstChunkBits;
