@@ -175,6 +175,20 @@ TEST(UnlimitedModel, ACountPastTwentyFourBitsOnThreads) {
     }
 }
 
+// By parts, a listing in order of first appearance is written from the parts' tables in chunks,
+// each within the new words of one block, and a block of more new words than a chunk's rows
+// holds several: blocks of 200,000 bytes hold some 30,000 new words. The first case's listing
+// is written on threads, the second's, under 65,536 rows, on the reader's.
+TEST(UnlimitedModel, BlocksOfMoreWordsThanAChunkOnThreads) {
+    const std::string many = distinct_text(100000) + distinct_text(20000) + "xzz a b\n";
+    const std::string fewer = distinct_text(40000) + distinct_text(50);
+    for (const auto &[text, jobs] : {std::pair{&many, "--jobs=3"}, std::pair{&fewer, "--jobs=2"}}) {
+        SCOPED_TRACE(jobs);
+        const Program row = programs::all_counting(jobs, "200000", "parts");
+        expect_unlimited_model(run_all({Scratch::get().file(*text)}, row), *text);
+    }
+}
+
 #ifndef _WIN32
 // A FIFO is read as a file is: one reader hands blocks on whatever the stream. The text is
 // written by a thread of the test, which waits for the reader to open the FIFO for at most a

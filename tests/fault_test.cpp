@@ -108,8 +108,9 @@ LEXOMAT_NAMED_CASES(
                       SweepCase{"AllEmptyFile", "", &kAll},
                       SweepCase{"AllSmallText", read_file(FIXTURES_DIR "/words.txt"), &kAll},
                       SweepCase{"AllFiveThousandWords", distinct_words(5000).first, &kAll},
-                      // On seven threads, blocks of 100 bytes: every thread's table, the
-                      // blocks, the threads themselves, and the merge of the tables.
+                      // On seven threads by parts, blocks of 100 bytes: the blocks and their
+                      // words shared out, the threads themselves, the parts' tables and the
+                      // chunks of the listing written from them.
                       SweepCase{"AllSevenJobs", distinct_words(1500).first, &kSevenJobs},
                       SweepCase{"AllThreeJobsManyRows", distinct_words(70000).first, &kThreeJobs},
                       SweepCase{"AllTwoJobsLongLines",
