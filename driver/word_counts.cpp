@@ -57,22 +57,37 @@ inline void write_first(void *block, std::size_t size) {
         bytes[at] = 0;
 }
 
-// Asks the system for large pages under a large block: a table that outgrows the caches is
-// read at random, and with small pages nearly every read also misses the TLB.
+constexpr std::size_t kLargePage = std::size_t{2} << 20; // of the targets that have them
+
+// Asks the system for large pages under a block that starts at one: a table that outgrows the
+// caches is read at random, and with small pages nearly every read also misses the TLB.
 inline void ask_large_pages(void *block, std::size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::size_t kLargePage = std::size_t{2} << 20;
-    if (size < 2 * kLargePage)
-        return;
-    // The large pages that lie wholly within the block.
-    const std::size_t skip = to_multiple(block, kLargePage);
-    const std::size_t length = (size - skip) / kLargePage * kLargePage;
-    if (length != 0)
-        (void)madvise(static_cast<unsigned char *>(block) + skip, length, MADV_HUGEPAGE);
+    if (size >= kLargePage)
+        (void)madvise(block, size / kLargePage * kLargePage, MADV_HUGEPAGE);
 #else
     (void)block;
     (void)size;
 #endif
+}
+
+// A zero-filled table block of `count` items of `size` bytes from calloc, at a multiple of the
+// size (a power of two below the large page); *block is what calloc gave, for free. A block of
+// a large page or more starts at one and asks for large pages, so that all of it can stand in
+// them; the room before the start is never touched. Null when memory ran out.
+void *table_block(std::size_t count, std::size_t size, void **block) {
+    *block = nullptr;
+    if (count > (SIZE_MAX - kLargePage) / size)
+        return nullptr;
+    size *= count;
+    const std::size_t more = size >= kLargePage ? kLargePage : size / count;
+    *block = std::calloc(size + more, 1);
+    if (*block == nullptr)
+        return nullptr;
+    void *const start = static_cast<unsigned char *>(*block) + to_multiple(*block, more);
+    if (size >= kLargePage)
+        ask_large_pages(start, size);
+    return start;
 }
 
 // Writes n in decimal at p; returns the end.
@@ -122,7 +137,7 @@ WordCounts::~WordCounts() {
         std::free(chunk_blocks_[c]);
         std::free(high_counts_[c]);
     }
-    std::free(slots_);
+    std::free(slot_block_);
 }
 
 WordKey WordCounts::key_at(std::size_t n) const {
@@ -168,10 +183,10 @@ bool WordCounts::grow_slots() {
     if (bits > kMaxBits)
         return false;
     const std::size_t wanted = std::size_t{1} << bits;
-    auto *slots = static_cast<Slot *>(std::calloc(wanted, sizeof(Slot)));
+    void *block = nullptr;
+    auto *slots = static_cast<Slot *>(table_block(wanted, sizeof(Slot), &block));
     if (slots == nullptr)
         return false;
-    ask_large_pages(slots, wanted * sizeof(Slot));
     write_first(slots, wanted * sizeof(Slot));
     const std::size_t old_count = slots_ != nullptr ? slot_count_ : 0;
     for (std::size_t k = 0; k < old_count; ++k) {
@@ -183,7 +198,8 @@ bool WordCounts::grow_slots() {
             i = (i + 1) & (wanted - 1);
         slots[i] = slot;
     }
-    std::free(slots_);
+    std::free(slot_block_);
+    slot_block_ = block;
     slots_ = slots;
     slot_count_ = wanted;
     index_bits_ = bits;
@@ -199,16 +215,11 @@ bool WordCounts::make_high_counts(int c) {
 
 // Chunk c, empty.
 bool WordCounts::make_chunk(int c) {
-    // One entry more, so that the entries can start at a multiple of their size.
+    // The entries start at a multiple of their size, so that none straddles two cache lines.
     const std::size_t entries = (std::size_t{1} << first_chunk_bits_) << c;
-    void *block = std::calloc(entries + 1, sizeof(Entry));
-    if (block == nullptr)
-        return false;
-    chunk_blocks_[c] = block;
-    ask_large_pages(block, (entries + 1) * sizeof(Entry));
-    chunks_[c] = reinterpret_cast<Entry *>(static_cast<unsigned char *>(block) +
-                                           to_multiple(block, sizeof(Entry)));
-    return true;
+    void *const start = table_block(entries, sizeof(Entry), &chunk_blocks_[c]);
+    chunks_[c] = static_cast<Entry *>(start);
+    return start != nullptr;
 }
 
 // Stores the word as entry number size_, with count 0, taking a new chunk when the last is full.

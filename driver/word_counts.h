@@ -238,6 +238,7 @@ class WordCounts {
     Hash hash_ = own_hash;
     int first_chunk_bits_ = kFirstChunkBits;
     Slot *slots_ = nullptr;
+    void *slot_block_ = nullptr; // the block the slots stand in
     std::size_t slot_count_ = 0; // 1 << index_bits_, or 0
     int index_bits_ = 0;
     Entry *chunks_[kChunks] = {};              // each aligned to its entries' size
