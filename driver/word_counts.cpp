@@ -90,6 +90,18 @@ void *table_block(std::size_t count, std::size_t size, void **block) {
     return start;
 }
 
+// The bytes of a unit up to its highest byte that is not zero: 0 to 8.
+inline int bytes_up_to_highest(std::uint64_t unit) {
+#if defined(__GNUC__)
+    return unit == 0 ? 0 : (71 - __builtin_clzll(unit)) / 8;
+#else
+    int bytes = 0;
+    while (bytes < 8 && (unit >> 8 * bytes) != 0)
+        ++bytes;
+    return bytes;
+#endif
+}
+
 // Writes n in decimal at p; returns the end.
 inline char *put_number(char *p, std::uint64_t n) {
     char digits[20];
@@ -484,10 +496,7 @@ char *WordCounts::format_each(char *p, std::size_t first, std::size_t rows, At a
                 for (int k = 0; k < 8; ++k)
                     p[k] = static_cast<char>(unit >> 8 * k);
                 if ((unit >> 56) == 0) {
-                    int bytes = 0;
-                    while (bytes < 8 && (unit >> 8 * bytes) != 0)
-                        ++bytes;
-                    p += bytes;
+                    p += bytes_up_to_highest(unit);
                     break;
                 }
                 p += 8;
@@ -512,7 +521,11 @@ char *WordCounts::format_each(char *p, std::size_t first, std::size_t rows, At a
         *p++ = ';';
         // The word's first two bytes, which its status is judged by.
         const unsigned char start[3] = {key_byte(word, 0), key_byte(word, 1), 0};
-        p = put_number(p, static_cast<std::uint64_t>(word_status(start)));
+        const auto status = static_cast<std::uint64_t>(word_status(start));
+        if (status < 10) // a word's: one digit, without put_number's divisions
+            *p++ = static_cast<char>('0' + status);
+        else
+            p = put_number(p, status);
         *p++ = '\n';
     }
     return p;
