@@ -593,7 +593,7 @@ void BlockEngine::share_and_count(unsigned thread) {
     std::size_t part = threaded_from_;         // the next block it counts its part of
     for (;;) {
         wake.wait(lock, [&] {
-            return stopping_ || failed_ || putting_ || listed_ || own < queue_end_ || shared(part);
+            return stopping_ || failed_ || putting_ || own < queue_end_ || shared(part);
         });
         if (putting_) { // set only when every block is counted and none failed
             lock.unlock();
@@ -605,13 +605,6 @@ void BlockEngine::share_and_count(unsigned thread) {
             }
             // Every thread has read the parts before any releases its own.
             wake.wait(lock, [&] { return put_done_ == jobs_; });
-            return;
-        }
-        if (listed_ && !stopping_) { // set only when every block is counted and none failed
-            lock.unlock();
-            release_slots(thread);
-            lock.lock();
-            wake.wait(lock, [&] { return stopping_; }); // the listing reads the parts till then
             return;
         }
         if (stopping_ || failed_)
@@ -774,25 +767,8 @@ bool BlockEngine::list_parts() {
     }
     rows.chunk_count_ = chunks;
     rows.rows_ = row;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        listed_ = true;
-    }
-    wake_all(); // the threads release the slots while the listing is written
+    listed_ = true;
     return true;
-}
-
-// Releases the blocks of the thread's slots (thread, thread + jobs, ...) and their words
-// shared out, read no more once every block is counted.
-void BlockEngine::release_slots(unsigned thread) {
-    for (std::size_t k = thread; k < slot_count_; k += jobs_) {
-        Block &block = slots_[k];
-        std::free(block.bytes);
-        block.bytes = nullptr;
-        block.capacity = 0;
-        block.words.~WordRouter();
-        new (&block.words) WordRouter();
-    }
 }
 
 PartRows::~PartRows() {

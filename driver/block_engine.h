@@ -209,7 +209,6 @@ class BlockEngine {
     bool count_part(Block &block, unsigned part);
     bool list_firsts(Block &block);
     bool list_parts();
-    void release_slots(unsigned thread);
     bool put_apart();
     void put_range(unsigned thread);
     template <typename Walk> bool put_words(Walk walk);
@@ -249,8 +248,8 @@ class BlockEngine {
     bool putting_ = false;    // every block counted by parts: the threads put the words
     unsigned put_done_ = 0;   // the threads that have put theirs
 
-    PartRows listing_;    // by parts, without a put
-    bool listed_ = false; // its rows are ready: the threads wait for the engine to stop
+    PartRows listing_; // by parts, without a put
+    bool listed_ = false;
 
     // The merge of the threads' tables (merge_tables): a part a thread; for each entry of the
     // records, in their order, its part, and whether its word first appears there.
