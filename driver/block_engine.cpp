@@ -15,8 +15,10 @@
 //
 // Either way a part holds each of its words where it first appears in the text, with the sum of
 // its counts, and the parts' words then go into the run's table in the order of their first
-// appearance. The blocks go to the threads in turn, not to whichever is free, so that every run of
-// a text makes the same allocations (a test fails each in turn) and the threads' shares are even.
+// appearance. Into tables of their own the blocks go to the threads in turn, not to whichever is
+// free, so that every run of a text makes the same allocations (a test fails each in turn) and the
+// threads' shares are even; by parts a block's words are shared out in its slot by whichever
+// thread is free first, which makes the same allocations whichever it is.
 // Until a file ends in a block of its own, every block goes straight into the run's table, so that
 // a text of one block starts no thread, and with one job no block ever goes elsewhere. Every
 // block, record and table comes from calloc.
@@ -151,9 +153,10 @@ struct BlockEngine::Table {
     unsigned char after[128];
 };
 
-// A counting thread, and the condition it alone waits on: a block of its own queued, a block
-// whose words of its part it counts shared out, the engine stopping, the merge. Each its own, so
-// that a block queued wakes its thread and no other.
+// A counting thread, and the condition it alone waits on: a block of its own queued (into
+// tables of their own) or any block queued (by parts), a block whose words of its part it counts
+// shared out, the engine stopping, the merge. Each its own, so that a block queued into tables
+// wakes its thread and no other.
 struct BlockEngine::Worker {
     std::thread thread;
     std::condition_variable wake;
@@ -340,6 +343,7 @@ void BlockEngine::hand_on(Block &block, bool last) {
     if (!threaded_) {
         threaded_ = true;
         threaded_from_ = block.number;
+        share_next_ = block.number;
         if (!choose_sharing(block))
             fail();
         if (!sharing_ && own_block_size_)
@@ -359,7 +363,9 @@ void BlockEngine::hand_on(Block &block, bool last) {
         block.state = Block::kQueued;
         queue_end_ = block.number + 1;
     }
-    if (thread < started_)
+    if (sharing_)
+        wake_all(); // the first thread free shares its words out
+    else if (thread < started_)
         workers_[thread].wake.notify_one(); // its thread alone waits for it
 }
 
@@ -584,16 +590,16 @@ bool BlockEngine::shared(std::size_t number) const {
 }
 
 // A counting thread: it counts its part's words of every block in order, as soon as the block's
-// words are shared out, and shares out the words of its own blocks (jobs apart), until the
-// engine stops.
+// words are shared out, and shares out the words of the next block queued that no thread has
+// taken, whichever thread is free first, until the engine stops. A block's words shared out
+// stand in its slot, whichever thread shares them out, so every run makes the same allocations.
 void BlockEngine::share_and_count(unsigned thread) {
     std::condition_variable &wake = workers_[thread].wake;
     std::unique_lock<std::mutex> lock(mutex_);
-    std::size_t own = threaded_from_ + thread; // the next block it shares out
-    std::size_t part = threaded_from_;         // the next block it counts its part of
+    std::size_t part = threaded_from_; // the next block it counts its part of
     for (;;) {
         wake.wait(lock, [&] {
-            return stopping_ || failed_ || putting_ || own < queue_end_ || shared(part);
+            return stopping_ || failed_ || putting_ || share_next_ < queue_end_ || shared(part);
         });
         if (putting_) { // set only when every block is counted and none failed
             lock.unlock();
@@ -609,9 +615,8 @@ void BlockEngine::share_and_count(unsigned thread) {
         }
         if (stopping_ || failed_)
             return;
-        if (own < queue_end_) { // its own block first, so that the parts have words to count
-            Block &block = slot(own);
-            own += jobs_;
+        if (share_next_ < queue_end_) { // sharing first, so that the parts have words to count
+            Block &block = slot(share_next_++);
             block.state = Block::kTaken;
             lock.unlock();
             const bool routed = block.size == 0 || count_(block.bytes, block.size, block.words);

@@ -242,11 +242,12 @@ class BlockEngine {
     std::condition_variable done_; // a block counted, or a failure
     std::size_t queue_end_ = 0;    // the blocks queued are numbered below
     bool failed_ = false, stopping_ = false;
-    bool merging_ = false;    // every block counted into the tables: the threads merge them
-    unsigned marked_ = 0;     // the threads' tables whose entries' parts are written
-    unsigned parts_done_ = 0; // the parts merged
-    bool putting_ = false;    // every block counted by parts: the threads put the words
-    unsigned put_done_ = 0;   // the threads that have put theirs
+    bool merging_ = false;       // every block counted into the tables: the threads merge them
+    unsigned marked_ = 0;        // the threads' tables whose entries' parts are written
+    unsigned parts_done_ = 0;    // the parts merged
+    std::size_t share_next_ = 0; // by parts, the next block whose words are to be shared out
+    bool putting_ = false;       // every block counted by parts: the threads put the words
+    unsigned put_done_ = 0;      // the threads that have put theirs
 
     PartRows listing_; // by parts, without a put
     bool listed_ = false;
