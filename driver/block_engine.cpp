@@ -271,7 +271,9 @@ bool BlockEngine::room(std::size_t rest, BlockRoom *room) {
         return false;
     Block &block = slot(number);
     block.size = 0;
-    if (block.bytes == nullptr || rest >= block.capacity) {
+    // A slot made before the block size grew (the first block, into tables) grows too, or its
+    // thread would count smaller blocks than the others.
+    if (block.bytes == nullptr || rest >= block.capacity || block.capacity < block_size_) {
         const std::size_t capacity = rest < block_size_ ? block_size_ : 2 * rest;
         if (!resize(block, capacity))
             return false;
