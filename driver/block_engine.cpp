@@ -409,15 +409,10 @@ void BlockEngine::wake_all() {
 // Starts the counting thread of that number; false when no thread is to be had.
 bool BlockEngine::start_thread(unsigned thread) {
     const bool started = lexomat::start_thread(&workers_[thread].thread, [this, thread] {
-        if (sharing_) {
+        if (sharing_)
             share_and_count(thread);
-            // Its part is read no more: each thread releases its own, so that the memory of
-            // all of them does not go back on one thread.
-            parts_[thread].~Table();
-            new (&parts_[thread]) Table();
-        } else {
+        else
             count_queued(thread);
-        }
     });
     if (!started)
         return false;
@@ -607,12 +602,8 @@ void BlockEngine::share_and_count(unsigned thread) {
             lock.unlock();
             put_range(thread);
             lock.lock();
-            if (++put_done_ == jobs_) {
+            if (++put_done_ == jobs_)
                 done_.notify_all();
-                wake_all();
-            }
-            // Every thread has read the parts before any releases its own.
-            wake.wait(lock, [&] { return put_done_ == jobs_; });
             return;
         }
         if (stopping_ || failed_)
@@ -810,7 +801,8 @@ bool BlockEngine::put_apart() {
         wake_all();
         done_.wait(lock, [&] { return put_done_ == jobs_; });
     }
-    return true; // the threads release the parts
+    empty(parts_); // read no more; released on one thread, as several would wait on one another
+    return true;
 }
 
 // Puts the thread's range of the words, in the order of the text, into the run's table: the
