@@ -737,8 +737,7 @@ bool BlockEngine::list_parts() {
     PartRows &rows = listing_;
     rows.chunks_ = static_cast<PartRows::Chunk *>(std::calloc(chunks + 1, sizeof *rows.chunks_));
     rows.taken_ = static_cast<std::size_t *>(std::calloc(chunks * jobs_ + 1, sizeof *rows.taken_));
-    rows.tables_ = static_cast<const WordCounts **>(std::calloc(jobs_, sizeof *rows.tables_));
-    if (rows.chunks_ == nullptr || rows.taken_ == nullptr || rows.tables_ == nullptr)
+    if (rows.chunks_ == nullptr || rows.taken_ == nullptr)
         return false;
     rows.parts_ = jobs_;
     for (unsigned p = 0; p < jobs_; ++p)
@@ -772,7 +771,6 @@ bool BlockEngine::list_parts() {
 PartRows::~PartRows() {
     std::free(chunks_);
     std::free(taken_);
-    std::free(tables_);
 }
 
 char *PartRows::format(std::size_t c, char *p, const WordCounts::Spelling *spelling) const {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "options.h"
 #include "program.h"
 #include "row_writer.h"
 #include "word_counts.h"
@@ -153,7 +154,7 @@ class PartRows final : public RowChunks {
     };
     Chunk *chunks_ = nullptr;
     std::size_t *taken_ = nullptr; // chunk c: each part's words before it, from c * parts_ on
-    const WordCounts **tables_ = nullptr; // the parts' tables
+    const WordCounts *tables_[kMaxJobs] = {}; // the parts' tables
     unsigned parts_ = 0;
     std::size_t rows_ = 0, chunk_count_ = 0;
 };
@@ -216,10 +217,10 @@ class BlockEngine {
     BlockCount count_;
     WordCounts &total_;
     BlockSettings::Sharing sharing_setting_;
-    bool list_parts_setting_;
     unsigned jobs_ = 1;
     std::size_t block_size_ = 0;
     bool own_block_size_ = true; // the engine's choice, not the settings'
+    bool list_parts_setting_;
     std::size_t slot_count_ = 2;
     Block *slots_ = nullptr;
     Worker *workers_ = nullptr; // one a thread
@@ -241,16 +242,16 @@ class BlockEngine {
     std::mutex mutex_;
     std::condition_variable done_; // a block counted, or a failure
     std::size_t queue_end_ = 0;    // the blocks queued are numbered below
+    std::size_t share_next_ = 0;   // by parts, the next block whose words are to be shared out
     bool failed_ = false, stopping_ = false;
-    bool merging_ = false;       // every block counted into the tables: the threads merge them
-    unsigned marked_ = 0;        // the threads' tables whose entries' parts are written
-    unsigned parts_done_ = 0;    // the parts merged
-    std::size_t share_next_ = 0; // by parts, the next block whose words are to be shared out
-    bool putting_ = false;       // every block counted by parts: the threads put the words
-    unsigned put_done_ = 0;      // the threads that have put theirs
+    bool merging_ = false;    // every block counted into the tables: the threads merge them
+    bool putting_ = false;    // every block counted by parts: the threads put the words
+    unsigned marked_ = 0;     // the threads' tables whose entries' parts are written
+    unsigned parts_done_ = 0; // the parts merged
+    unsigned put_done_ = 0;   // the threads that have put theirs
 
-    PartRows listing_; // by parts, without a put
-    bool listed_ = false;
+    PartRows listing_;    // by parts, without a put
+    bool listed_ = false; // its chunks are made
 
     // The merge of the threads' tables (merge_tables): a part a thread; for each entry of the
     // records, in their order, its part, and whether its word first appears there.

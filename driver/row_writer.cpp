@@ -23,9 +23,9 @@ class TableChunks final : public RowChunks {
         return (words_.size() + RowWriter::kChunkRows - 1) / RowWriter::kChunkRows;
     }
     char *format(std::size_t c, char *p, const WordCounts::Spelling *spelling) const override {
-        const std::size_t rows = words_.size(), first = c * RowWriter::kChunkRows;
+        const std::size_t size = words_.size(), first = c * RowWriter::kChunkRows;
         const std::size_t last =
-            rows - first < RowWriter::kChunkRows ? rows : first + RowWriter::kChunkRows;
+            size - first < RowWriter::kChunkRows ? size : first + RowWriter::kChunkRows;
         return words_.format_rows(p, first, last, order_, spelling);
     }
 

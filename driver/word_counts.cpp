@@ -467,7 +467,7 @@ char *WordCounts::format_each(char *p, std::size_t first, std::size_t rows, At a
         *--number_start = static_cast<char>('0' + before % 10);
         before /= 10;
     } while (before != 0);
-    for (std::size_t k = 0; k < rows; ++k) {
+    for (std::size_t row = 0; row < rows; ++row) {
         for (char *d = number_end - 1;; --d) { // adds one
             if (d < number_start) {
                 number_start = d;
@@ -485,7 +485,7 @@ char *WordCounts::format_each(char *p, std::size_t first, std::size_t rows, At a
         p += digits;
         *p++ = ';';
         *p++ = '"';
-        const auto [table, n] = at(k);
+        const auto [table, n] = at(row);
         const Entry &e = table->entry(n);
         const WordKey word = {{e.unit[0], e.unit[1], e.unit[2], e.unit[3] & kWordBits}};
         if (spelling == nullptr) {
