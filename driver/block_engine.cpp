@@ -1,6 +1,6 @@
 // The block engine (block_engine.h). count_file, on the calling thread, reads each block in a
-// slot of a ring and hands it on here to a counting thread, the blocks in turn. The threads count
-// in one of two ways, chosen once, when the first block goes to them, from a sample of its words:
+// slot of a ring and hands it on here to the counting threads. The threads count in one of two
+// ways, chosen once, when the first block goes to them, from a sample of its words:
 //
 // - Into tables of their own, when the words of the sample repeat: each thread counts its blocks
 //   into its table, and the words new to that table in a block are the entries added during that
@@ -8,20 +8,21 @@
 //   to one part by its hash: each thread goes over the blocks' new words in the order of the text
 //   and merges those of its part into a table of the part, marking those new to it.
 // - By parts, when nearly every word of the sample is new, as in a text of a very large
-//   vocabulary, where every thread's table would hold nearly every word: the thread of a block
-//   shares its words out among the parts (WordRouter), and every thread counts its part's words
-//   of each block, the blocks in order, into its part's table, marking those new to it. Once every
+//   vocabulary, where every thread's table would hold nearly every word: a thread shares each
+//   block's words out among the parts (WordRouter), and every thread counts its part's words of
+//   each block, the blocks in order, into its part's table, marking those new to it. Once every
 //   part has counted a block, the parts of its new words are listed in the order of the text.
 //
 // Either way a part holds each of its words where it first appears in the text, with the sum of
-// its counts, and the parts' words then go into the run's table in the order of their first
-// appearance. Into tables of their own the blocks go to the threads in turn, not to whichever is
-// free, so that every run of a text makes the same allocations (a test fails each in turn) and the
-// threads' shares are even; by parts a block's words are shared out in its slot by whichever
-// thread is free first, which makes the same allocations whichever it is.
-// Until a file ends in a block of its own, every block goes straight into the run's table, so that
-// a text of one block starts no thread, and with one job no block ever goes elsewhere. Every
-// block, record and table comes from calloc.
+// its counts. The parts' words then go into the run's table in the order of their first
+// appearance; or, by parts, the listing in that order is written from the parts' tables
+// (PartRows), when no earlier file went into the run's table. Into tables of their own the blocks
+// go to the threads in turn, not to whichever is free, so that every run of a text makes the same
+// allocations (a test fails each in turn) and the threads' shares are even; by parts a block's
+// words are shared out in its slot by whichever thread is free first, which makes the same
+// allocations whichever it is. Until a file ends in a block of its own, every block goes straight
+// into the run's table, so that a text of one block starts no thread, and with one job no block
+// ever goes elsewhere. Every block, record and table comes from calloc.
 #include "block_engine.h"
 
 #include <algorithm>
@@ -163,8 +164,8 @@ struct BlockEngine::Worker {
 };
 
 struct BlockEngine::Block {
-    // Handed on, a block is queued and taken by its thread, which counts it, or shares its words
-    // out (kShared) for every part to count them.
+    // Handed on, a block is queued and taken by a thread, which counts it (its own thread, into
+    // tables of their own), or shares its words out (kShared) for every part to count them.
     enum State { kFree, kFilling, kQueued, kTaken, kShared, kCounted, kFailed };
     unsigned char *bytes = nullptr; // capacity bytes and kScanSlack behind them
     std::size_t capacity = 0;
@@ -333,7 +334,7 @@ Ending BlockEngine::count(unsigned char *, std::size_t size, bool at_end) {
     return failed_ ? kOutOfMemory : kGoOn;
 }
 
-// Counts the block here, or queues it for its thread. Counting into tables of their own, a
+// Counts the block here, or queues it for the threads. Counting into tables of their own, a
 // thread starts with its first block; sharing the words out, every thread starts with the
 // first block, since every part counts the words of every block.
 void BlockEngine::hand_on(Block &block, bool last) {
@@ -673,7 +674,8 @@ bool BlockEngine::list_firsts(Block &block) {
         return true;
     // The list, and after it the counts at the end of each chunk.
     const std::size_t chunks = (firsts - 1) / RowWriter::kChunkRows + 1;
-    const std::size_t skip = (firsts / sizeof(std::size_t) + 1) * sizeof(std::size_t);
+    const std::size_t skip =
+        (firsts + sizeof(std::size_t) - 1) / sizeof(std::size_t) * sizeof(std::size_t);
     auto *parts =
         static_cast<unsigned char *>(std::calloc(skip + chunks * jobs_ * sizeof(std::size_t), 1));
     if (parts == nullptr)
@@ -703,7 +705,8 @@ bool BlockEngine::list_firsts(Block &block) {
 
 // ---- The end ------------------------------------------------------------------------------------
 
-// Every block handed on counted, and merged into the run's table in the order of the text.
+// Every block handed on counted, and merged into the run's table in the order of the text, or
+// by parts listed from the parts' tables.
 Ending BlockEngine::finish() {
     for (std::size_t n = recorded_; n < handed_; ++n)
         if (!keep_record(n))

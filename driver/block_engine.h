@@ -1,7 +1,8 @@
 // The block engine of lexomat-all: the blocks that count_file (program.h) reads are handed to
-// counting threads, each block counted into the table of its thread; the tables are merged, on
-// the same threads, into the run's table in the order of the blocks, so that the words stand in
-// the order of their first appearance and the listing is the one a single thread would make.
+// counting threads, each block counted into the table of its thread, or its words shared out
+// among parts that every thread counts one of (block_engine.cpp); the threads' counts are put
+// together in the order of the blocks, so that the words stand in the order of their first
+// appearance and the listing is the one a single thread would make.
 #ifndef LEXOMAT_BLOCK_ENGINE_H
 #define LEXOMAT_BLOCK_ENGINE_H
 

@@ -2,8 +2,11 @@
 // c % buffers_ once chunk c - buffers_ has been written from it, by whichever helper takes it
 // next, and written by the calling thread when its turn comes. The helpers start with the
 // buffers, so that a thread that cannot be had ends the run as a block that cannot be had does.
+// Without helpers a table's rows are written by its write_rows, and rows given in chunks are
+// formatted one chunk after another in one buffer.
 #include "row_writer.h"
 
+#include <cassert>
 #include <cstdlib>
 
 #include "start_thread.h"
@@ -107,6 +110,7 @@ bool RowWriter::write(std::FILE *out, const WordCounts &words, const std::uint32
 bool RowWriter::write(std::FILE *out, const RowChunks &chunks,
                       const WordCounts::Spelling *spelling) {
     if (started_ == 0) { // one buffer, the chunks formatted here
+        assert(bytes_ != nullptr && "made for chunked rows");
         bool wrote = true;
         for (std::size_t c = 0; c < chunks.chunks() && wrote; ++c) {
             const auto size = static_cast<std::size_t>(chunks.format(c, bytes_, spelling) - bytes_);

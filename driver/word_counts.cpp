@@ -57,14 +57,18 @@ inline void write_first(void *block, std::size_t size) {
         bytes[at] = 0;
 }
 
-constexpr std::size_t kLargePage = std::size_t{2} << 20; // of the targets that have them
+// The large page of the targets that have them (Linux, where a block may ask for them), else 0.
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+#else
+constexpr std::size_t kLargePage = 0;
+#endif
 
 // Asks the system for large pages under a block that starts at one: a table that outgrows the
 // caches is read at random, and with small pages nearly every read also misses the TLB.
 inline void ask_large_pages(void *block, std::size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (size >= kLargePage)
-        (void)madvise(block, size / kLargePage * kLargePage, MADV_HUGEPAGE);
+    (void)madvise(block, size / kLargePage * kLargePage, MADV_HUGEPAGE);
 #else
     (void)block;
     (void)size;
@@ -72,20 +76,22 @@ inline void ask_large_pages(void *block, std::size_t size) {
 }
 
 // A zero-filled table block of `count` items of `size` bytes from calloc, at a multiple of the
-// size (a power of two below the large page); *block is what calloc gave, for free. A block of
-// a large page or more starts at one and asks for large pages, so that all of it can stand in
-// them; the room before the start is never touched. Null when memory ran out.
+// size (a power of two below the large page); *block is what calloc gave, for free. Where there
+// are large pages, a block of one or more starts at one and asks for them, so that all of it can
+// stand in them; the table never writes the room before the start. Null when memory ran out.
 void *table_block(std::size_t count, std::size_t size, void **block) {
     *block = nullptr;
-    if (count > (SIZE_MAX - kLargePage) / size)
+    if (count > (SIZE_MAX - kLargePage - size) / size)
         return nullptr;
+    const std::size_t item = size;
     size *= count;
-    const std::size_t more = size >= kLargePage ? kLargePage : size / count;
+    const bool large = kLargePage != 0 && size >= kLargePage;
+    const std::size_t more = large ? kLargePage : item;
     *block = std::calloc(size + more, 1);
     if (*block == nullptr)
         return nullptr;
     void *const start = static_cast<unsigned char *>(*block) + to_multiple(*block, more);
-    if (size >= kLargePage)
+    if (large)
         ask_large_pages(start, size);
     return start;
 }

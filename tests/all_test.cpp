@@ -189,6 +189,18 @@ TEST(UnlimitedModel, BlocksOfMoreWordsThanAChunkOnThreads) {
     }
 }
 
+// By parts after a first file of one block, which went into the run's table: with words, the
+// parts' words join them there; empty or without a word, the listing is written from the parts.
+TEST(UnlimitedModel, AFileOfOneBlockBeforeOneCountedByParts) {
+    const std::string big = distinct_text(100000) + "xb\n";
+    const std::string file = Scratch::get().file(big);
+    const Program row = programs::all_counting("--jobs=3", "200000", "parts");
+    for (const std::string first : {"a b xb\n", "", "!!!\n"}) {
+        SCOPED_TRACE(first);
+        expect_unlimited_model(run_all({Scratch::get().file(first), file}, row), first + big);
+    }
+}
+
 #ifndef _WIN32
 // A FIFO is read as a file is: one reader hands blocks on whatever the stream. The text is
 // written by a thread of the test, which waits for the reader to open the FIFO for at most a
