@@ -57,18 +57,26 @@ inline void write_first(void *block, std::size_t size) {
         bytes[at] = 0;
 }
 
-// The large page of the targets that have them (Linux, where a block may ask for them), else 0.
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-constexpr std::size_t kLargePage = std::size_t{2} << 20;
-#else
-constexpr std::size_t kLargePage = 0;
-#endif
+constexpr std::size_t kLargePage = std::size_t{2} << 20; // of the targets that have them
 
-// Asks the system for large pages under a block that starts at one: a table that outgrows the
-// caches is read at random, and with small pages nearly every read also misses the TLB.
+// Where large pages may be asked for (Linux), a block of one or more starts at one; else a block
+// starts at a multiple of its items' size.
+inline std::size_t block_alignment(std::size_t size, std::size_t item) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    return size >= kLargePage ? kLargePage : item;
+#else
+    (void)size;
+    return item;
+#endif
+}
+
+// Asks the system for large pages under a block of one or more, which starts at one: a table
+// that outgrows the caches is read at random, and with small pages nearly every read also
+// misses the TLB.
 inline void ask_large_pages(void *block, std::size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    (void)madvise(block, size / kLargePage * kLargePage, MADV_HUGEPAGE);
+    if (size >= kLargePage)
+        (void)madvise(block, size / kLargePage * kLargePage, MADV_HUGEPAGE);
 #else
     (void)block;
     (void)size;
@@ -81,18 +89,14 @@ inline void ask_large_pages(void *block, std::size_t size) {
 // stand in them; the table never writes the room before the start. Null when memory ran out.
 void *table_block(std::size_t count, std::size_t size, void **block) {
     *block = nullptr;
-    if (count > (SIZE_MAX - kLargePage - size) / size)
+    if (count > (SIZE_MAX - kLargePage) / size)
         return nullptr;
-    const std::size_t item = size;
-    size *= count;
-    const bool large = kLargePage != 0 && size >= kLargePage;
-    const std::size_t more = large ? kLargePage : item;
-    *block = std::calloc(size + more, 1);
+    const std::size_t bytes = count * size, align = block_alignment(bytes, size);
+    *block = std::calloc(bytes + align, 1);
     if (*block == nullptr)
         return nullptr;
-    void *const start = static_cast<unsigned char *>(*block) + to_multiple(*block, more);
-    if (large)
-        ask_large_pages(start, size);
+    void *const start = static_cast<unsigned char *>(*block) + to_multiple(*block, align);
+    ask_large_pages(start, bytes);
     return start;
 }
 
