@@ -36,7 +36,6 @@
 #include <sched.h>
 #endif
 
-#include "options.h"
 #include "start_thread.h"
 
 namespace lexomat {
@@ -749,20 +748,17 @@ bool BlockEngine::list_parts() {
     std::size_t c = 0, row = 0;
     for (std::size_t n = 0; n < recorded_; ++n) {
         const Record &r = records_[n];
-        for (std::size_t first = 0, k = 0; first < r.last; first += RowWriter::kChunkRows, ++k) {
+        const std::size_t *counted = nullptr; // each part's words in the block's chunks before
+        for (std::size_t first = 0; first < r.last; first += RowWriter::kChunkRows) {
             rows.chunks_[c] = {r.parts + first, row + first,
                                std::min(r.last - first, RowWriter::kChunkRows)};
             for (unsigned p = 0; p < jobs_; ++p)
-                rows.taken_[c * jobs_ + p] =
-                    before[p] + (k != 0 ? r.counts[(k - 1) * jobs_ + p] : 0);
+                rows.taken_[c * jobs_ + p] = before[p] + (counted != nullptr ? counted[p] : 0);
+            counted = r.counts + (first / RowWriter::kChunkRows) * jobs_;
             ++c;
         }
-        if (r.last != 0) {
-            const std::size_t *const total =
-                r.counts + (r.last - 1) / RowWriter::kChunkRows * jobs_;
-            for (unsigned p = 0; p < jobs_; ++p)
-                before[p] += total[p];
-        }
+        for (unsigned p = 0; counted != nullptr && p < jobs_; ++p)
+            before[p] += counted[p]; // the last chunk's: the part's words of the block
         row += r.last;
     }
     rows.chunk_count_ = chunks;
